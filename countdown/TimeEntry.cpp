@@ -16,7 +16,9 @@ SecondsVerdict CheckSecondsText(std::string_view secondsText) {
     return {true, SecondsRangeMessage, IntToStr(0)};
 }
 
-EntryDefaults RestoreDefaults() { return {}; }
+EntryDefaults RestoreDefaults() {
+    return {};
+}
 
 SaveVerdict CheckSaveTexts(std::string_view secondsText, std::string_view minutesText) {
     if (secondsText.empty() || minutesText.empty()) {

@@ -24,15 +24,15 @@ inline constexpr std::int8_t ByteD8Key = -40;
 
 struct KeyVerdict {
     bool Admitted = true;
-    std::int8_t Key = 0;          // the key to pass on; 0 when refused, so the box never gets it
-    std::string_view Message;     // shown on refusal
+    std::int8_t Key = 0;      // the key to pass on; 0 when refused, so the box never gets it
+    std::string_view Message; // shown on refusal
 };
 KeyVerdict FilterSecondsKey(std::int8_t key);
 
 struct SecondsVerdict {
     bool Refused = false;
     std::string_view Message;
-    std::string Replacement;      // the seconds text to put in the box instead
+    std::string Replacement; // the seconds text to put in the box instead
 };
 // Runs after every change of the seconds text. Throws EConvertError for a text that is not a
 // number, such as one holding byte D8.
@@ -48,7 +48,7 @@ EntryDefaults RestoreDefaults();
 struct SaveVerdict {
     bool Passed = true;
     std::string_view Message;
-    EntryDefaults Reset;          // applied to the controls when the check fails
+    EntryDefaults Reset; // applied to the controls when the check fails
 };
 // The seconds text is looked at first; the minutes text only when the seconds are there.
 SaveVerdict CheckSaveTexts(std::string_view secondsText, std::string_view minutesText);

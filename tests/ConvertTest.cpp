@@ -14,9 +14,15 @@ TEST(Convert, IntToStrIsShortestDecimal) {
 
 TEST(Convert, StrToIntTakesDecimalWithSignAndLeadingZeros) {
     const std::pair<const char*, std::int32_t> cases[] = {
-        {"0", 0},           {"08", 8},          {"09", 9},
-        {"59", 59},         {"0000060", 60},    {"+7", 7},
-        {"-7", -7},         {"-0", 0},          {"2147483647", INT32_MAX},
+        {"0", 0},
+        {"08", 8},
+        {"09", 9},
+        {"59", 59},
+        {"0000060", 60},
+        {"+7", 7},
+        {"-7", -7},
+        {"-0", 0},
+        {"2147483647", INT32_MAX},
         {"-2147483648", INT32_MIN},
     };
     for (const auto& [text, value] : cases) {
@@ -26,7 +32,7 @@ TEST(Convert, StrToIntTakesDecimalWithSignAndLeadingZeros) {
 }
 
 TEST(Convert, StrToIntRefusesAnythingElseWithTheQuotedText) {
-    const char* cases[] = {"",   " 1",  "1 ",          "-",           "+",   "+-1", "--1",
+    const char* cases[] = {"",   " 1",  "1 ",         "-",           "+",   "+-1",  "--1",
                            "1a", "0x1", "2147483648", "-2147483649", "1.0", "\xD8", "五"};
     for (const char* text : cases) {
         SCOPED_TRACE(text);

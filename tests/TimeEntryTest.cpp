@@ -37,8 +37,8 @@ TEST(TimeEntry, SecondsTextOfSixtyOrMoreBecomesZero) {
         const char* text;
         bool refused;
     };
-    const Case cases[] = {{"", false}, {"0", false}, {"00", false}, {"5", false},
-                          {"59", false}, {"60", true}, {"75", true}, {"99", true}};
+    const Case cases[] = {{"", false},   {"0", false}, {"00", false}, {"5", false},
+                          {"59", false}, {"60", true}, {"75", true},  {"99", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const SecondsVerdict verdict = CheckSecondsText(c.text);
@@ -65,7 +65,8 @@ TEST(TimeEntry, SaveNeedsBothTextsSecondsFirst) {
         const char* minutes;
         bool passed;
     };
-    const Case cases[] = {{"30", "05", true}, {"", "05", false}, {"30", "", false}, {"", "", false}};
+    const Case cases[] = {
+        {"30", "05", true}, {"", "05", false}, {"30", "", false}, {"", "", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.seconds) + "/" + c.minutes);
         const SaveVerdict verdict = CheckSaveTexts(c.seconds, c.minutes);
