@@ -1,0 +1,19 @@
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Vcl.h"
+
+int main(int argc, char* argv[]) {
+    TApplication application(argc, argv);
+    try {
+        Application->Initialize();
+        Application->CreateForm(Form1);
+        Application->CreateForm(Form2);
+        Application->Title = "答辩计时用";
+        Application->Run();
+    } catch (const std::exception& error) {
+        Application->ShowException(error);
+    } catch (...) {
+        Application->ShowException(Exception(""));
+    }
+    return 0;
+}
