@@ -36,6 +36,7 @@ class FormsTest : public QObject {
     void errorBoxIsCaptionedWithTheTitleAndBelongsToTheActiveWindow();
     void defaultsButtonLeavesTheMessageVisible();
     void countUsesAChineseFontWithDigitsOfEqualWidth();
+    void countCatchesUpAfterAStallAndEndsExactlyOnZero();
 
   private:
     // Opens the dialog through the menu and runs `act` inside its modal loop; a safety timer
@@ -400,6 +401,23 @@ void FormsTest::countUsesAChineseFontWithDigitsOfEqualWidth() {
         QVERIFY2(family == "AR PL UMing CN" || family.startsWith("Noto Serif CJK"),
                  qPrintable(family));
     }
+}
+
+void FormsTest::countCatchesUpAfterAStallAndEndsExactlyOnZero() {
+    using namespace std::chrono_literals;
+    TickSchedule::Duration now = 0ms;
+    Form1->Timer1->SetEnabled(false);
+    Form1->Timer1->SetClock([&] { return now; });
+    Form1->Timer1->SetInterval(20); // short periods, so the test does not wait whole seconds
+    Form1->Timer1->SetEnabled(true);
+
+    now = 20ms * 3 + 5ms;
+    QTRY_COMPARE(Shown(), "07 : 57");
+    Form1->Countdown.Arm(0, 2); // three ticks to go, ten periods pass
+    now += 20ms * 10;
+    QTRY_VERIFY(!Form1->Timer1->Enabled());
+    QCOMPARE(Shown(), "00 : 00");
+    QCOMPARE(Form1->Countdown.Remaining, 0);
 }
 
 QTEST_MAIN(FormsTest)

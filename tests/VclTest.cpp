@@ -24,6 +24,7 @@ class VclTest : public QObject {
     void keysBecomeTheCodesTheyType();
     void textArrivingWithoutTypingIsTakenWholeOrNotAtAll();
     void timerSwitchKeepsARunningPeriodAndStopsAtOnce();
+    void timerDeliversEveryPeriodThatEndedWhileStalled();
 
   private:
     std::unique_ptr<TApplication> application_;
@@ -181,6 +182,32 @@ void VclTest::timerSwitchKeepsARunningPeriodAndStopsAtOnce() {
     const int stoppedAt = ticks;
     QTest::qWait(100);
     QCOMPARE(ticks, stoppedAt);
+}
+
+void VclTest::timerDeliversEveryPeriodThatEndedWhileStalled() {
+    using namespace std::chrono_literals;
+    TickSchedule::Duration now = 0ms;
+    TTimer timer(nullptr, "timer", 20, false);
+    timer.SetClock([&] { return now; });
+    int ticks = 0;
+    timer.OnTimer = [&] { ++ticks; };
+    timer.SetEnabled(true);
+
+    now = 70ms; // three and a half periods pass while nothing is delivered
+    QTRY_COMPARE(ticks, 3);
+    QTest::qWait(60); // no tick without time passing on the ticker's clock
+    QCOMPARE(ticks, 3);
+
+    // A handler that switches the ticker off stops the periods still due.
+    timer.OnTimer = [&] {
+        if (++ticks == 5) {
+            timer.SetEnabled(false);
+        }
+    };
+    now = 200ms;
+    QTRY_VERIFY(!timer.Enabled());
+    QTest::qWait(60);
+    QCOMPARE(ticks, 5);
 }
 
 QTEST_MAIN(VclTest)

@@ -3,19 +3,59 @@
 #include "TApplication.h"
 #include "Text.h"
 
-TTimer::TTimer(QObject* owner, std::string_view name, int interval, bool enabled) : QTimer(owner) {
+#include <ctime>
+
+TTimer::TTimer(QObject* owner, std::string_view name, int interval, bool enabled)
+    : QTimer(owner), interval_(interval) {
     setObjectName(ToQString(name));
-    // The coarse default may move a tick by 5 %; a defence is timed to the second.
+    // The coarse default may move a wake-up by 5 %; a defence is timed to the second.
     setTimerType(Qt::PreciseTimer);
-    setInterval(interval);
-    connect(this, &QTimer::timeout, this, [this] { CallHandler(OnTimer); });
+    setSingleShot(true);
+    connect(this, &QTimer::timeout, this, [this] { Wake(); });
     SetEnabled(enabled);
 }
 
+TickSchedule::Duration TTimer::BootTime() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 void TTimer::SetEnabled(bool enabled) {
-    if (enabled && !isActive()) {
-        start();
-    } else if (!enabled) {
+    if (enabled == enabled_) {
+        return;
+    }
+    enabled_ = enabled;
+    if (enabled) {
+        ++run_;
+        schedule_.Start(clock_(), std::chrono::milliseconds(interval_));
+        ArmForNextPeriod();
+    } else {
         stop();
     }
+}
+
+void TTimer::SetInterval(int milliseconds) {
+    interval_ = milliseconds;
+    if (enabled_) {
+        schedule_.Start(clock_(), std::chrono::milliseconds(interval_));
+        ArmForNextPeriod();
+    }
+}
+
+void TTimer::Wake() {
+    const unsigned run = run_;
+    for (std::int64_t due = schedule_.TakeDue(clock_()); due > 0 && enabled_ && run == run_;
+         --due) {
+        CallHandler(OnTimer);
+    }
+    if (enabled_ && !isActive()) {
+        ArmForNextPeriod();
+    }
+}
+
+void TTimer::ArmForNextPeriod() {
+    // Rounded up, so the wake-up does not come before the period has ended.
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(schedule_.UntilNext(clock_()));
+    start(static_cast<int>(wait.count()));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TickSchedule.h"
+
 #include <QTimer>
 
 #include <functional>
@@ -7,13 +9,35 @@
 
 // The ticker. Switching it on starts a fresh period; switching it on while it runs changes
 // nothing, so the running second is not stretched; switching it off stops it at once.
+//
+// Periods end at exact multiples of the interval after the start, on a clock that keeps running
+// while the machine is suspended. When events could not be delivered for a while (a stall, a busy
+// machine, a suspend), the next wake-up runs OnTimer once for every period that has ended, so the
+// count agrees with the time that has passed; a handler that switches the ticker off stops the
+// rest at once.
 class TTimer : public QTimer {
   public:
+    using Clock = std::function<TickSchedule::Duration()>;
+
     TTimer(QObject* owner, std::string_view name, int interval = 1000, bool enabled = true);
 
     std::function<void()> OnTimer;
     void SetEnabled(bool enabled);
-    bool Enabled() const { return isActive(); }
-    void SetInterval(int milliseconds) { setInterval(milliseconds); }
-    int Interval() const { return interval(); }
+    bool Enabled() const { return enabled_; }
+    void SetInterval(int milliseconds);
+    int Interval() const { return interval_; }
+
+    // The time the periods are measured on; CLOCK_BOOTTIME unless replaced (tests do).
+    void SetClock(Clock clock) { clock_ = std::move(clock); }
+    static TickSchedule::Duration BootTime();
+
+  private:
+    void Wake();
+    void ArmForNextPeriod();
+
+    Clock clock_ = &BootTime;
+    TickSchedule schedule_;
+    int interval_ = 1000;
+    bool enabled_ = false;
+    unsigned run_ = 0; // counts switch-ons, so a wake-up never delivers periods of an earlier run
 };
