@@ -6,7 +6,7 @@ set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
        fonts-noto-cjk fonts-arphic-uming)
-test=(libgtest-dev desktop-file-utils appstream)
+test=(libgtest-dev desktop-file-utils appstream clang libclang-rt-14-dev)
 
 case "${1:-}" in
 run) wanted=("${build[@]}") ;;

@@ -4,4 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh test
 bash scripts/build.sh
+# The same suite again with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, then a
+# bounded fuzzing run over the entry rules; the plain suite's summary comes last.
+bash scripts/sanitize.sh
+bash scripts/fuzz.sh
 ctest --test-dir build --output-on-failure
