@@ -1,10 +1,9 @@
 // The two windows driven as a user drives them, headless: real key and mouse events, the menu's
 // commands, the modal dialog. Ticks are driven directly through the ticker's handler.
 
+#include "TimerWindows.h"
+
 #include "CountdownState.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Vcl.h"
 
 #include <QContextMenuEvent>
 #include <QFontInfo>
@@ -39,67 +38,17 @@ class FormsTest : public QObject {
     void countCatchesUpAfterAStallAndEndsExactlyOnZero();
 
   private:
-    // Opens the dialog through the menu and runs `act` inside its modal loop; a safety timer
-    // closes the dialog should `act` fail to.
-    void InDialog(const std::function<void()>& act);
     static void Type(QWidget* widget, const QString& keys) { QTest::keyClicks(widget, keys); }
-    static void EmptySeconds();
-    static void Tick() { Form1->Timer1->OnTimer(); }
-    static std::string Shown() { return Form1->Label4->Caption(); }
 
-    std::unique_ptr<TApplication> application_;
-    std::vector<std::string> errors_;
+    TimerWindows windows_;
 };
 
 void FormsTest::init() {
-    static int argc = 1;
-    static char name[] = "forms_tests";
-    static char* argv[] = {name, nullptr};
-    application_ = std::make_unique<TApplication>(argc, argv);
-    errors_.clear();
-    Application->OnException = [this](const std::exception& error) {
-        errors_.push_back(ErrorBoxText(error.what()));
-    };
-    Application->Initialize();
-    Application->CreateForm(Form1);
-    Application->CreateForm(Form2);
-    Application->Title = "答辩计时用";
-    Form1->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    windows_.Start();
 }
 
 void FormsTest::cleanup() {
-    application_.reset();
-    Form1 = nullptr;
-    Form2 = nullptr;
-}
-
-void FormsTest::InDialog(const std::function<void()>& act) {
-    bool acted = false;
-    QTimer::singleShot(0, Form2, [&] {
-        acted = true;
-        act();
-    });
-    QTimer safety;
-    safety.setSingleShot(true);
-    QObject::connect(&safety, &QTimer::timeout, Form2, [] {
-        if (QWidget* box = QApplication::activeModalWidget(); box && box != Form2) {
-            box->close();
-        }
-        Form2->close();
-    });
-    safety.start(10000);
-    Form1->N3->trigger();
-    QVERIFY(acted);
-    QVERIFY(safety.isActive()); // the dialog was closed by the test, not by the safety timer
-    QVERIFY(!Form2->isVisible());
-}
-
-void FormsTest::EmptySeconds() {
-    QTest::keyClick(Form2->Edit1, Qt::Key_End);
-    QTest::keyClick(Form2->Edit1, Qt::Key_Backspace);
-    QTest::keyClick(Form2->Edit1, Qt::Key_Backspace);
-    QCOMPARE(Form2->Edit1->Text(), "");
+    windows_.Stop();
 }
 
 void FormsTest::startupShowsEightMinutesThenCountsDownToZero() {
@@ -126,7 +75,7 @@ void FormsTest::startupShowsEightMinutesThenCountsDownToZero() {
     Tick();
     QCOMPARE(Shown(), "00 : 00");
     QVERIFY(!Form1->Timer1->Enabled());
-    QVERIFY(errors_.empty());
+    QVERIFY(windows_.errors.empty());
 }
 
 void FormsTest::menuListsFourCommandsAndKeepsItsCheckMarks() {
@@ -231,7 +180,7 @@ void FormsTest::setTimePausesAndRefusesWhatTheRulesRefuse() {
         Form2->Close();
     });
     QVERIFY(Form1->Timer1->Enabled());
-    QVERIFY(errors_.empty());
+    QVERIFY(windows_.errors.empty());
 }
 
 void FormsTest::savingEmptySecondsShowsTheDefaultsThenSaves() {
@@ -327,7 +276,7 @@ void FormsTest::restartWithEmptySecondsReportsTheErrorAndChangesNothing() {
     Tick();
     Form1->Timer1->SetEnabled(false);
     Form1->N4->trigger();
-    QCOMPARE(errors_, std::vector<std::string>{"'' is not a valid integer value."});
+    QCOMPARE(windows_.errors, std::vector<std::string>{"'' is not a valid integer value."});
     QCOMPARE(Form1->Countdown.Remaining, 479);
     QVERIFY(!Form1->Timer1->Enabled());
     QCOMPARE(Shown(), "07 : 59");
@@ -351,8 +300,7 @@ void FormsTest::errorBoxIsCaptionedWithTheTitleAndBelongsToTheActiveWindow() {
             owner = box->parentWidget() ? box->parentWidget()->objectName() : QString();
             box->button(QMessageBox::Ok)->click();
         });
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, "刎");
-        QApplication::sendEvent(Form2->Edit1, &press);
+        TypeText(Form2->Edit1, "刎");
         QCOMPARE(caption, "答辩计时用");
         QCOMPARE(text, "'刎' is not a valid integer value.");
         QCOMPARE(icon, QMessageBox::Critical);

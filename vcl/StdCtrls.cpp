@@ -23,20 +23,16 @@ bool IsControlCharacter(char32_t c) {
 // was typed, and becomes 0 (which no rule admits) when it arrives in pasted text.
 QByteArray CodesOf(const QString& text, bool typed) {
     QByteArray codes;
-    QStringEncoder gbk("GBK");
     for (char32_t c : text.toUcs4()) {
         if (IsControlCharacter(c)) {
             codes.append(typed ? static_cast<char>(c) : '\0');
         } else if (c < 0x80) {
             codes.append(static_cast<char>(c));
         } else {
-            const QString one = QString::fromUcs4(&c, 1);
-            QByteArray bytes = gbk.encode(one);
-            if (gbk.hasError() || bytes.isEmpty()) {
-                gbk.resetState();
-                bytes = "?";
-            }
-            codes.append(bytes);
+            // A fresh encoder each time: one that met an unmappable character keeps saying so.
+            QStringEncoder gbk("GBK");
+            const QByteArray bytes = gbk.encode(QString::fromUcs4(&c, 1));
+            codes.append(gbk.hasError() || bytes.isEmpty() ? QByteArray("?") : bytes);
         }
     }
     return codes;
