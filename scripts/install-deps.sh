@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever Debian packages the timer needs and are missing.
-# Usage: install-deps.sh run|test   (run: build and start; test: build and run every test)
+# Usage: install-deps.sh run|test [PACKAGE...]
+#   run: build and start; test: build and run every test; PACKAGE: more that a tool needs.
 # Quick and silent when everything is already there.
 set -euo pipefail
 
@@ -11,8 +12,10 @@ test=(libgtest-dev desktop-file-utils appstream clang libclang-rt-14-dev)
 case "${1:-}" in
 run) wanted=("${build[@]}") ;;
 test) wanted=("${build[@]}" "${test[@]}") ;;
-*) echo "usage: $0 run|test" >&2; exit 2 ;;
+*) echo "usage: $0 run|test [PACKAGE...]" >&2; exit 2 ;;
 esac
+shift
+wanted+=("$@")
 
 missing=()
 for pkg in "${wanted[@]}"; do
