@@ -1,9 +1,17 @@
+#include "Platform.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Vcl.h"
 
+#include <QGuiApplication>
+
 int main(int argc, char* argv[]) {
+    if (!PreparePlatform()) {
+        return 1;
+    }
     TApplication application(argc, argv);
+    // Ties the windows to the installed desktop entry, for the taskbar's icon and name.
+    QGuiApplication::setDesktopFileName("io.github.defencetimer.DefenceTimer");
     try {
         Application->Initialize();
         Application->CreateForm(Form1);

@@ -34,5 +34,7 @@ else()
          libc6 libstdc++6 libgcc-s1 libqt6core6 libqt6gui6 libqt6widgets6)
 endif()
 list(JOIN DEFENCE_TIMER_DEB_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+# On a Wayland session without XWayland the timer runs natively, which takes Qt's Wayland plugin.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 
 include(CPack)
