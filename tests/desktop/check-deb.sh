@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Makes the Debian package with CPack, checks what it depends on, installs it with apt-get so that
+# its dependencies resolve, and starts the installed /usr/bin/defence-timer once on a desktop of
+# its own (tests/e2e/run.sh), where its window must come up and count. Afterwards the package is
+# removed again, unless it was installed before this ran.
+# Usage: check-deb.sh BUILD_DIR
+# Needs root (exits 77, "skipped", without), cpack, dpkg-deb, apt-get, and what run.sh needs.
+set -uo pipefail
+
+if [ $# -ne 1 ] || [ ! -f "$1/CPackConfig.cmake" ]; then
+    echo "usage: $0 BUILD_DIR" >&2
+    exit 2
+fi
+build=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIP: installing a package needs root"
+    exit 77
+fi
+
+out=$(mktemp -d /tmp/defence-timer-deb.XXXXXX)
+installed_before=$(dpkg-query -W -f='${db:Status-Status}' defence-timer 2>/dev/null || true)
+apt_options=(-y -qq --no-install-recommends -o DPkg::Lock::Timeout=120)
+cleanup() {
+    if [ "$installed_before" != installed ] &&
+        [ "$(dpkg-query -W -f='${db:Status-Status}' defence-timer 2>/dev/null)" = installed ]; then
+        DEBIAN_FRONTEND=noninteractive apt-get purge "${apt_options[@]}" defence-timer \
+            >/dev/null 2>&1 || echo "could not remove the package again" >&2
+    fi
+    rm -rf "$out"
+}
+trap cleanup EXIT
+
+passed=0
+failed=0
+pass() { echo "PASS: $1"; passed=$((passed + 1)); }
+fail() {
+    echo "FAIL: $1"
+    [ -n "${2:-}" ] && [ -s "$2" ] && sed 's/^/    /' "$2"
+    failed=$((failed + 1))
+}
+finish() {
+    echo "$passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+    exit
+}
+
+if cpack --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 &&
+    deb=$(ls "$out"/defence-timer_*.deb 2>/dev/null) && [ -n "$deb" ]; then
+    pass "cpack made $(basename "$deb")"
+else
+    fail "cpack made no package" "$out/cpack.log"
+    finish
+fi
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for wanted in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins; do
+    if [[ ", $depends," =~ ,\ $wanted[\ ,] ]]; then
+        pass "depends on $wanted"
+    else
+        fail "does not depend on $wanted"
+    fi
+done
+if [[ $depends =~ fonts-(arphic-uming|noto-cjk) ]]; then
+    pass "depends on a font with Chinese characters"
+else
+    fail "depends on no font with Chinese characters"
+fi
+
+if DEBIAN_FRONTEND=noninteractive apt-get install "${apt_options[@]}" "$deb" \
+    >"$out/apt.log" 2>&1; then
+    pass "apt-get installs it with its dependencies"
+else
+    fail "apt-get could not install it" "$out/apt.log"
+    finish
+fi
+if [ "$(dpkg -S /usr/bin/defence-timer 2>/dev/null | cut -d: -f1)" = defence-timer ]; then
+    pass "/usr/bin/defence-timer comes from the package"
+else
+    fail "/usr/bin/defence-timer does not come from the package"
+fi
+
+if E2E_TESTS=test_countdown_window.CountdownWindowTest.test_appears_above_with_eight_minutes_then_counts_down_once_a_second \
+    bash "$here/../e2e/run.sh" /usr/bin/defence-timer >"$out/run.log" 2>&1; then
+    pass "the installed program shows its window on a desktop and counts down"
+else
+    fail "the installed program did not come up on a desktop" "$out/run.log"
+fi
+
+finish
