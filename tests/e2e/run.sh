@@ -122,6 +122,7 @@ export E2E_LOG_DIR=$work
 export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
 unset WAYLAND_DISPLAY XDG_SESSION_TYPE QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
 export LANG=C.UTF-8
+export PYTHONDONTWRITEBYTECODE=1 # nothing written into the source tree
 echo "e2e: display $DISPLAY, window manager: $*, program: $program"
 
 started=$(date +%s)
