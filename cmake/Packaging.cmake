@@ -21,7 +21,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
 # dpkg-shlibdeps, where it is there, names the libraries the timer links (libc6, libstdc++6,
-# libqt6core6, libqt6gui6, libqt6widgets6) with their lowest versions. The platform
+# libqt6core6, libqt6gui6, libqt6widgets6, libxcb1) with their lowest versions. The platform
 # plugins (loaded at run time, so invisible to it) and a font that has the Chinese title
 # are always named here; without dpkg-shlibdeps the libraries are too, unversioned.
 set(DEFENCE_TIMER_DEB_DEPENDS qt6-qpa-plugins "fonts-arphic-uming | fonts-noto-cjk")
@@ -31,7 +31,7 @@ if(DEFENCE_TIMER_DPKG_SHLIBDEPS)
 else()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
     list(PREPEND DEFENCE_TIMER_DEB_DEPENDS
-         libc6 libstdc++6 libgcc-s1 libqt6core6 libqt6gui6 libqt6widgets6)
+         libc6 libstdc++6 libgcc-s1 libqt6core6 libqt6gui6 libqt6widgets6 libxcb1)
 endif()
 list(JOIN DEFENCE_TIMER_DEB_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 # On a Wayland session without XWayland the timer runs natively, which takes Qt's Wayland plugin.

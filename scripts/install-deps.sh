@@ -5,12 +5,12 @@
 # Quick and silent when everything is already there.
 set -euo pipefail
 
-build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
        fonts-noto-cjk fonts-arphic-uming)
 test=(libgtest-dev desktop-file-utils appstream clang libclang-rt-14-dev
       # the end-to-end run on a real desktop, its pictures, and the Debian package
       xvfb openbox xdotool x11-utils wmctrl dbus dbus-x11 at-spi2-core python3-pyatspi
-      python3-gi gir1.2-atspi-2.0 imagemagick dpkg-dev)
+      python3-gi gir1.2-atspi-2.0 imagemagick dpkg-dev xfwm4)
 
 case "${1:-}" in
 run) wanted=("${build[@]}") ;;

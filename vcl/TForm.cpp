@@ -1,5 +1,6 @@
 #include "TForm.h"
 
+#include "AboveFullScreen.h"
 #include "Menus.h"
 #include "TApplication.h"
 #include "Text.h"
@@ -9,9 +10,12 @@
 #include <QContextMenuEvent>
 #include <QEventLoop>
 #include <QIcon>
+#include <QShowEvent>
 #include <QWindow>
 
 TForm::TForm(QWidget* owner) : QWidget(owner, Qt::Window) {}
+
+TForm::~TForm() = default;
 
 void TForm::Describe(const TFormDescription& d) {
     setObjectName(ToQString(d.Name));
@@ -59,6 +63,18 @@ void TForm::SetFormStyle(TFormStyle style) {
         window->setFlags(flags);
     } else {
         setWindowFlags(flags);
+    }
+    UpdateAboveFullScreen();
+}
+
+void TForm::UpdateAboveFullScreen() {
+    // An owned form is transient for its owner already, and must stay so.
+    const bool wanted =
+        style_ == TFormStyle::fsStayOnTop && parentWidget() == nullptr && isVisible();
+    if (!wanted) {
+        aboveFullScreen_.reset();
+    } else if (!aboveFullScreen_) {
+        aboveFullScreen_ = AboveFullScreen::Start(windowHandle());
     }
 }
 
@@ -111,6 +127,16 @@ void TForm::contextMenuEvent(QContextMenuEvent* event) {
         return;
     }
     popupMenu_->Popup(event->globalPos());
+}
+
+void TForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    UpdateAboveFullScreen();
+}
+
+void TForm::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    UpdateAboveFullScreen();
 }
 
 void TForm::SetTabOrder(std::initializer_list<QWidget*> controls) {

@@ -6,8 +6,10 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string_view>
 
+class AboveFullScreen;
 class QEventLoop;
 class TPopupMenu;
 
@@ -33,6 +35,7 @@ struct TFormDescription {
 class TForm : public QWidget {
   public:
     explicit TForm(QWidget* owner);
+    ~TForm() override;
 
     std::function<void()> OnCreate;
     // Runs whenever the form closes, by Close or by the title bar's close button.
@@ -64,12 +67,17 @@ class TForm : public QWidget {
 
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     Qt::WindowFlags FlagsFor(TFormStyle style) const;
+    // A shown form of its own kept on top also stays above a full-screen slide show.
+    void UpdateAboveFullScreen();
 
     TFormStyle style_ = TFormStyle::fsNormal;
     TBorderIcons borderIcons_ = TBorderIcons::biDefault;
     TPopupMenu* popupMenu_ = nullptr;
     QEventLoop* modalLoop_ = nullptr;
+    std::unique_ptr<AboveFullScreen> aboveFullScreen_;
 };

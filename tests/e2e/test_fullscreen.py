@@ -1,0 +1,159 @@
+"""The countdown window above a full-screen slide show: on Openbox, which stacks an active
+full-screen window above every "above" window, the timer makes itself transient for the slides;
+on Xfwm4, where "above" wins by itself, it leaves the slides alone."""
+
+import re
+import subprocess
+import time
+import unittest
+
+from desktop import (DIALOG_CAPTION, TIMEOUT, OtherWindow, Timer, activate, active_window,
+                     assert_counts_once_a_second, cardinals, click, close_button, net_wm_state,
+                     pump, screenshot, set_fullscreen, stacking, transient_for, wait_for,
+                     wait_until_gone, wm_name)
+
+MENU = ["重新计时", "时间设定", "置顶显示", "取消置顶"]
+# Long enough for the program to have answered any change it would answer.
+SETTLE = 0.5
+
+
+def x_tool(*command):
+    return subprocess.run(command, capture_output=True, encoding="utf-8", errors="replace",
+                          check=True, timeout=TIMEOUT).stdout
+
+
+def top_level(window):
+    """The window's frame: its ancestor that is a child of the root window."""
+    while True:
+        tree = x_tool("xwininfo", "-tree", "-id", str(window))
+        parent = int(re.search(r"Parent window id: (0x[0-9a-f]+)", tree).group(1), 16)
+        root = int(re.search(r"Root window id: (0x[0-9a-f]+)", tree).group(1), 16)
+        if parent == root:
+            return window
+        window = parent
+
+
+def drawn_bottom_first():
+    """The root window's children as the X server stacks them, bottom first: what is drawn
+    over what, whatever the window manager announces."""
+    listing = x_tool("xwininfo", "-root", "-children")
+    return [int(found, 16) for found in
+            reversed(re.findall(r"^\s+(0x[0-9a-f]+) ", listing, re.MULTILINE))]
+
+
+def viewable(window):
+    return "IsViewable" in x_tool("xwininfo", "-id", str(window))
+
+
+class FullScreenTest(unittest.TestCase):
+    def setUp(self):
+        self.wm = wm_name()
+        if self.wm not in ("Openbox", "Xfwm4"):
+            self.skipTest(f"written for Openbox and Xfwm4, not {self.wm}")
+        # Openbox lifts the timer only as a transient of the slides; Xfwm4 must never see that.
+        self.follows = self.wm == "Openbox"
+        self.timer = Timer()
+        self.addCleanup(self.timer.stop)
+        self.window = self.timer.window()
+        wait_for(lambda: self.timer.events.counts, "the first tick")
+
+    def start_slides(self):
+        slides = OtherWindow("a full-screen slide show")
+        self.addCleanup(slides.close)
+        set_fullscreen(slides.window)
+        activate(slides.window)
+        return slides
+
+    def assert_above(self, slides):
+        """The timer over the active full-screen slides, framed, linked to them as the window
+        manager needs."""
+        wait_for(lambda: stacking()[-1] == self.window, "the timer on top of the stacking")
+        if self.follows:
+            wait_for(lambda: transient_for(self.window) == slides.window, "the link to the slides")
+        else:
+            pump(SETTLE)
+            self.assertIsNone(transient_for(self.window))
+        self.assertEqual(stacking()[-1], self.window)
+        self.assertEqual(active_window(), slides.window)
+        self.assertIn("FULLSCREEN", net_wm_state(slides.window))
+        self.assertIn("ABOVE", net_wm_state(self.window))
+        self.assertGreater(cardinals(self.window, "_NET_FRAME_EXTENTS")[2], 0, "no title bar")
+        drawn = drawn_bottom_first()
+        self.assertGreater(drawn.index(top_level(self.window)),
+                           drawn.index(top_level(slides.window)))
+
+    def assert_unlinked(self):
+        wait_for(lambda: transient_for(self.window) is None, "the link to go")
+
+    def test_stays_above_the_slides_with_its_frame_menu_dialog_and_count(self):
+        timer = self.timer
+        slides = self.start_slides()
+        since = time.monotonic()
+        self.assert_above(slides)
+        screenshot(self.window, f"above-full-screen-{self.wm.lower()}.png")
+        wait_for(lambda: len(timer.events.counts_since(since)) >= 3, "three ticks over the slides")
+        assert_counts_once_a_second(self, timer.events.counts_since(since))
+
+        # The menu comes up over the slides; the dialog over the timer.
+        self.assertEqual([caption for caption, _ in timer.menu_items(self.window)], MENU)
+        timer.choose(self.window, "时间设定")
+        dialog = timer.window(DIALOG_CAPTION)
+        wait_for(lambda: stacking()[-1] == dialog, "the dialog on top")
+        windows = stacking()
+        self.assertGreater(windows.index(self.window), windows.index(slides.window))
+        self.assertEqual(transient_for(dialog), self.window)
+        click(*close_button(dialog))
+        wait_until_gone(dialog)
+
+        # Back in the slides, as the presenter clicks them.
+        activate(slides.window)
+        self.assert_above(slides)
+        set_fullscreen(slides.window, False)
+        self.assert_unlinked()
+        set_fullscreen(slides.window)
+        self.assert_above(slides)
+        slides.close()
+        wait_until_gone(slides.window)
+        self.assert_unlinked()
+        resumed = time.monotonic()
+        wait_for(lambda: len(timer.events.counts_since(resumed)) >= 2, "ticks after the slides")
+        assert_counts_once_a_second(self, timer.events.counts_since(resumed))
+
+    def test_minimised_slides_leave_the_timer_shown(self):
+        slides = self.start_slides()
+        self.assert_above(slides)
+        # Window managers minimise transients along with their window: the timer must stay.
+        x_tool("xdotool", "windowminimize", str(slides.window))
+        wait_for(lambda: "HIDDEN" in net_wm_state(slides.window), "the slides to be minimised")
+        self.assert_unlinked()
+        pump(SETTLE)
+        wait_for(lambda: "HIDDEN" not in net_wm_state(self.window) and viewable(self.window),
+                 "the timer to be shown")
+        self.assertIn("HIDDEN", net_wm_state(slides.window))
+
+    def test_not_kept_on_top_the_slides_cover_it_until_kept_on_top_again(self):
+        timer = self.timer
+        slides = self.start_slides()
+        self.assert_above(slides)
+
+        timer.choose(self.window, "取消置顶")
+        wait_for(lambda: "ABOVE" not in net_wm_state(self.window), "the above state to go")
+        activate(slides.window)
+        wait_for(lambda: stacking()[-1] == slides.window, "the slides on top")
+        pump(SETTLE)
+        self.assertEqual(stacking()[-1], slides.window)
+        self.assertIsNone(transient_for(self.window))
+        drawn = drawn_bottom_first()
+        self.assertGreater(drawn.index(top_level(slides.window)),
+                           drawn.index(top_level(self.window)))
+
+        # Covered, it is brought up the way a user does (the task bar, Alt+Tab) to switch back.
+        activate(self.window)
+        timer.choose(self.window, "置顶显示")
+        wait_for(lambda: "ABOVE" in net_wm_state(self.window), "the above state to come back")
+        activate(slides.window)
+        self.assert_above(slides)
+
+
+if __name__ == "__main__":
+    unittest.main()

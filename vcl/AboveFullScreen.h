@@ -1,0 +1,69 @@
+#pragma once
+
+// Keeps an always-on-top window visible above a full-screen slide show on X11 window managers
+// that stack an activated full-screen window above every "above" window: while the active
+// window is full-screen and not one of ours, ours is made transient for it (WM_TRANSIENT_FOR),
+// which such window managers stack above its parent. Learns of changes from X events only.
+// The only X11 code of the program; elsewhere (a native Wayland platform) it does nothing.
+
+#include "AboveFullScreenRules.h"
+
+#include <QAbstractNativeEventFilter>
+
+#include <cstdint>
+#include <memory>
+
+class QWindow;
+struct xcb_connection_t;
+
+class AboveFullScreen : public QAbstractNativeEventFilter {
+  public:
+    // Starts following for a shown top-level window; null unless the platform is X11.
+    static std::unique_ptr<AboveFullScreen> Start(QWindow* window);
+    // Stops following and undoes whatever was changed.
+    ~AboveFullScreen() override;
+    AboveFullScreen(const AboveFullScreen&) = delete;
+    AboveFullScreen& operator=(const AboveFullScreen&) = delete;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+  private:
+    struct Atoms {
+        std::uint32_t activeWindow = 0;
+        std::uint32_t clientListStacking = 0;
+        std::uint32_t supportingWmCheck = 0;
+        std::uint32_t wmName = 0;
+        std::uint32_t utf8String = 0;
+        std::uint32_t wmState = 0;
+        std::uint32_t wmStateFullScreen = 0;
+        std::uint32_t wmStateHidden = 0;
+        std::uint32_t wmStateAbove = 0;
+        std::uint32_t wmWindowType = 0;
+        std::uint32_t wmWindowTypeUtility = 0;
+    };
+
+    AboveFullScreen(xcb_connection_t* connection, std::uint32_t window, std::uint32_t root);
+
+    void LearnWindowManager();
+    void WatchActiveWindow();
+    void Update();
+    bool Wanted(std::uint32_t active);
+    void Follow(std::uint32_t target);
+    void WriteLink();
+    void ShowIfMinimizedAlong();
+    void AskForState(std::uint32_t action, std::uint32_t state);
+    bool IsOurs(std::uint32_t window) const;
+    bool HasState(std::uint32_t window, std::uint32_t state) const;
+
+    xcb_connection_t* connection_;
+    std::uint32_t window_;
+    std::uint32_t root_;
+    Atoms atoms_;
+    std::uint32_t rootMaskAdded_ = 0;
+    FullScreenFollowing following_ = FullScreenFollowing::Never;
+    bool seenCovered_ = false;
+    std::uint32_t active_ = 0;   // the active window while it is watched, not one of ours
+    std::uint32_t followed_ = 0; // what our WM_TRANSIENT_FOR names now
+    std::uint32_t lastFollowed_ = 0;
+    std::uint32_t typeBeforeUtility_ = 0;
+};
