@@ -142,6 +142,10 @@ void FormsTest::setTimePausesAndRefusesWhatTheRulesRefuse() {
         QCOMPARE(Form2->Edit1->Text(), "0");
         QVERIFY(Form2->Label4->isVisible());
         QCOMPARE(Form2->Label4->Caption(), "只能是0~59之间");
+        // The message label fits its whole text, however long, growing to the right.
+        QCOMPARE(Form2->Label4->x(), 144);
+        QVERIFY(Form2->Label4->width() >=
+                Form2->Label4->fontMetrics().horizontalAdvance("只能是0~59之间"));
 
         struct Refused {
             Qt::Key key;

@@ -193,7 +193,10 @@ void VclTest::timerDeliversEveryPeriodThatEndedWhileStalled() {
     timer.OnTimer = [&] { ++ticks; };
     timer.SetEnabled(true);
 
-    now = 70ms; // three and a half periods pass while nothing is delivered
+    now = 19500us; // half a millisecond before the first period ends: taken at this wake-up
+    QTRY_COMPARE(ticks, 1);
+
+    now = 70ms; // two and a half more periods pass while nothing is delivered
     QTRY_COMPARE(ticks, 3);
     QTest::qWait(60); // no tick without time passing on the ticker's clock
     QCOMPARE(ticks, 3);

@@ -45,8 +45,10 @@ void TTimer::SetInterval(int milliseconds) {
 
 void TTimer::Wake() {
     const unsigned run = run_;
-    for (std::int64_t due = schedule_.TakeDue(clock_()); due > 0 && enabled_ && run == run_;
-         --due) {
+    // The event loop wakes to the millisecond: a period that ends within one is taken now,
+    // rather than a whole extra wake-up later.
+    const TickSchedule::Duration now = clock_() + std::chrono::milliseconds(1);
+    for (std::int64_t due = schedule_.TakeDue(now); due > 0 && enabled_ && run == run_; --due) {
         CallHandler(OnTimer);
     }
     if (enabled_ && !isActive()) {
@@ -55,7 +57,8 @@ void TTimer::Wake() {
 }
 
 void TTimer::ArmForNextPeriod() {
-    // Rounded up, so the wake-up does not come before the period has ended.
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(schedule_.UntilNext(clock_()));
+    // Rounded down: the event loop adds its own rounding up, and Wake takes a period that ends
+    // within a millisecond.
+    const auto wait = std::chrono::floor<std::chrono::milliseconds>(schedule_.UntilNext(clock_()));
     start(static_cast<int>(wait.count()));
 }

@@ -3,7 +3,10 @@
 #include "Text.h"
 
 #include <QFont>
+#include <QIcon>
 #include <QPalette>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -62,4 +65,16 @@ void ApplyColors(QWidget& widget, TColor textColor, TColor background) {
         widget.setAutoFillBackground(true);
     }
     widget.setPalette(palette);
+}
+
+QIcon ResourceIcon(std::string_view path) {
+    const QString name = ToQString(path);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(name, &pixmap)) {
+        // The format is named: a resource name without a suffix would otherwise send Qt through
+        // its MIME database and image plug-ins at start-up.
+        pixmap.load(name, "PNG");
+        QPixmapCache::insert(name, pixmap);
+    }
+    return QIcon(pixmap);
 }

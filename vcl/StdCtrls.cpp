@@ -4,6 +4,7 @@
 #include "Text.h"
 
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QStringEncoder>
 #include <QValidator>
 
@@ -54,7 +55,25 @@ TLabel::TLabel(QWidget* owner, const TLabelDescription& d) : QLabel(owner) {
 
 void TLabel::SetCaption(std::string_view caption) {
     setText(ToQString(caption));
-    // Sized to the text from the top-left corner, so a longer caption grows to the right.
+    // Measuring text loads fonts; a label not on screen yet waits until it is shown, so that
+    // start-up measures only what it shows, once its window exists.
+    if (isVisible()) {
+        Fit();
+    } else {
+        fitPending_ = true;
+    }
+}
+
+void TLabel::showEvent(QShowEvent* event) {
+    if (fitPending_) {
+        Fit();
+    }
+    QLabel::showEvent(event);
+}
+
+// Sized to the text from the top-left corner, so a longer caption grows to the right.
+void TLabel::Fit() {
+    fitPending_ = false;
     resize(sizeHint());
 }
 

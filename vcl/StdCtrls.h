@@ -15,6 +15,7 @@
 #include <string_view>
 
 class QKeyEvent;
+class QShowEvent;
 
 struct TLabelDescription {
     std::string_view Name;
@@ -32,6 +33,13 @@ class TLabel : public QLabel {
 
     void SetCaption(std::string_view caption);
     std::string Caption() const;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void Fit();
+    bool fitPending_ = false;
 };
 
 struct TEditDescription {

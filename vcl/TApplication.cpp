@@ -1,5 +1,6 @@
 #include "TApplication.h"
 
+#include "Graphics.h"
 #include "TForm.h"
 
 #include <QApplication>
@@ -35,7 +36,7 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
     // The program's icon, if it was linked in, labels every window and the taskbar entry.
     if (QFile::exists(":/MAINICON")) {
-        QApplication::setWindowIcon(QIcon(":/MAINICON"));
+        QApplication::setWindowIcon(ResourceIcon(":/MAINICON"));
     }
     // The main form's close ends the run explicitly (see TForm), whatever else is open.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -31,7 +31,7 @@ void TForm::Describe(const TFormDescription& d) {
         move(d.Bounds.Left, d.Bounds.Top);
     }
     if (!d.Icon.empty()) {
-        setWindowIcon(QIcon(ToQString(d.Icon)));
+        setWindowIcon(ResourceIcon(d.Icon));
     }
 }
 
