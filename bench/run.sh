@@ -18,23 +18,8 @@ RUNS=${RUNS:-12}
 BUILD=build-bench
 
 if [ -z "${BENCH_IN_SESSION:-}" ]; then
-    bash scripts/install-deps.sh run
-    wanted=(xvfb xdotool x11-utils x11-apps dbus-daemon libxcb-damage0-dev python3)
-    missing=()
-    for pkg in "${wanted[@]}"; do
-        status=$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)
-        [ "$status" = installed ] || missing+=("$pkg")
-    done
-    if [ ${#missing[@]} -gt 0 ]; then
-        if [ "$(id -u)" -ne 0 ]; then
-            echo "missing packages: ${missing[*]}; run this as root to install them" >&2
-            exit 1
-        fi
-        echo "installing: ${missing[*]}"
-        export DEBIAN_FRONTEND=noninteractive
-        apt-get update -qq
-        apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-    fi
+    bash scripts/install-deps.sh run xvfb xdotool x11-utils x11-apps dbus-daemon libxcb-damage0-dev \
+        python3
     # A build of its own, as scripts/build.sh makes the program, plus the measuring tools.
     if [ ! -f "$BUILD/build.ninja" ]; then
         cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
