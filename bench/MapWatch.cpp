@@ -32,7 +32,8 @@ double NowMs() {
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-// True once the window shows text: a few pixels far darker than any window background.
+// True once the window shows text: a few pixels far darker than any window background, but not
+// most of them — a window that is mapped and not painted yet reads all black.
 bool HasText(xcb_connection_t* c, xcb_window_t w) {
     xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
     if (g == nullptr) {
@@ -59,7 +60,7 @@ bool HasText(xcb_connection_t* c, xcb_window_t w) {
         }
     }
     std::free(image);
-    return dark >= 20;
+    return dark >= 20 && dark * 2 < bytes / 4;
 }
 
 long StatusKb(pid_t pid, const char* key) {
