@@ -75,7 +75,7 @@ void FormsTest::startupShowsEightMinutesThenCountsDownToZero() {
     Tick();
     QCOMPARE(Shown(), "00 : 00");
     QVERIFY(!Form1->Timer1->Enabled());
-    QVERIFY(windows_.errors.empty());
+    QVERIFY(windows_.errors().empty());
 }
 
 void FormsTest::menuListsFourCommandsAndKeepsItsCheckMarks() {
@@ -184,7 +184,7 @@ void FormsTest::setTimePausesAndRefusesWhatTheRulesRefuse() {
         Form2->Close();
     });
     QVERIFY(Form1->Timer1->Enabled());
-    QVERIFY(windows_.errors.empty());
+    QVERIFY(windows_.errors().empty());
 }
 
 void FormsTest::savingEmptySecondsShowsTheDefaultsThenSaves() {
@@ -280,7 +280,7 @@ void FormsTest::restartWithEmptySecondsReportsTheErrorAndChangesNothing() {
     Tick();
     Form1->Timer1->SetEnabled(false);
     Form1->N4->trigger();
-    QCOMPARE(windows_.errors, std::vector<std::string>{"'' is not a valid integer value."});
+    QCOMPARE(windows_.errors(), std::vector<std::string>{"'' is not a valid integer value."});
     QCOMPARE(Form1->Countdown.Remaining, 479);
     QVERIFY(!Form1->Timer1->Enabled());
     QCOMPARE(Shown(), "07 : 59");

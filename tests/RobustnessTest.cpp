@@ -79,8 +79,8 @@ void RobustnessTest::RandomStep(std::mt19937& random, Expected& expected) {
     case 1: { // restart from the dialog's current texts
         Form1->N4->trigger();
         if (expected.seconds.isEmpty()) {
-            QCOMPARE(windows_.errors.size(), size_t{1});
-            windows_.errors.clear();
+            QCOMPARE(windows_.errors().size(), size_t{1});
+            windows_.errors().clear();
         } else {
             expected.remaining = expected.minutesIndex * 60 + expected.seconds.toInt() + 1;
             expected.running = true;
@@ -208,7 +208,7 @@ void RobustnessTest::randomTypedAndPastedTextLeavesOnlyWhatTheRulesAdmit() {
         for (int round = 0; round < 1500 && !QTest::currentTestFailed(); ++round) {
             const QString before = Form2->Edit1->text();
             Form2->Label4->setVisible(false);
-            windows_.errors.clear();
+            windows_.errors().clear();
             if (random() % 2 == 0) {
                 const QString character = randomCharacter();
                 TypeText(Form2->Edit1, character);
@@ -241,7 +241,7 @@ void RobustnessTest::randomTypedAndPastedTextLeavesOnlyWhatTheRulesAdmit() {
             const QString after = Form2->Edit1->text();
             QVERIFY2(admittedText(after), qPrintable(after));
             if (after != before && after.contains(QChar(0x520E))) {
-                QVERIFY(!windows_.errors.empty()); // a text that is no number is reported
+                QVERIFY(!windows_.errors().empty()); // a text that is no number is reported
             }
             if (after.size() == 2 && random() % 3 == 0) {
                 EmptySeconds();

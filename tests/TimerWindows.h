@@ -4,6 +4,7 @@
 // window tests take with them: the dialog opened through the menu, the seconds box emptied with
 // real keys, ticks driven through the ticker's handler.
 
+#include "RecordingApplication.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Vcl.h"
@@ -19,17 +20,10 @@
 class TimerWindows {
   public:
     // What would have reached the error box, as the box would show it.
-    std::vector<std::string> errors;
+    std::vector<std::string>& errors() { return application_->errors; }
 
     void Start() {
-        static int argc = 1;
-        static char name[] = "timer_tests";
-        static char* argv[] = {name, nullptr};
-        application_ = std::make_unique<TApplication>(argc, argv);
-        errors.clear();
-        Application->OnException = [this](const std::exception& error) {
-            errors.push_back(ErrorBoxText(error.what()));
-        };
+        application_ = std::make_unique<RecordingApplication>();
         Application->Initialize();
         Application->CreateForm(Form1);
         Application->CreateForm(Form2);
@@ -45,7 +39,7 @@ class TimerWindows {
     }
 
   private:
-    std::unique_ptr<TApplication> application_;
+    std::unique_ptr<RecordingApplication> application_;
 };
 
 // Opens the dialog through the menu and runs `act` inside its modal loop; a safety timer closes

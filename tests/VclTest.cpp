@@ -2,6 +2,7 @@
 // the ticker's switch, and how failures reach the error box.
 
 #include "Vcl.h"
+#include "RecordingApplication.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -27,19 +28,11 @@ class VclTest : public QObject {
     void timerDeliversEveryPeriodThatEndedWhileStalled();
 
   private:
-    std::unique_ptr<TApplication> application_;
-    std::vector<std::string> errors_;
+    std::unique_ptr<RecordingApplication> application_;
 };
 
 void VclTest::init() {
-    static int argc = 1;
-    static char name[] = "vcl_tests";
-    static char* argv[] = {name, nullptr};
-    application_ = std::make_unique<TApplication>(argc, argv);
-    errors_.clear();
-    Application->OnException = [this](const std::exception& error) {
-        errors_.push_back(ErrorBoxText(error.what()));
-    };
+    application_ = std::make_unique<RecordingApplication>();
 }
 
 void VclTest::cleanup() {
@@ -66,7 +59,7 @@ void VclTest::handlerFailuresReachTheErrorBoxAndTheProgramGoesOn() {
     QVERIFY(!CallHandler(throwsStd));
     QVERIFY(!CallHandler(throwsOther));
     QVERIFY(CallHandler(std::function<void()>{}));
-    QCOMPARE(errors_, (std::vector<std::string>{"broken.", ""}));
+    QCOMPARE(application_->errors, (std::vector<std::string>{"broken.", ""}));
 
     // A ticker whose handler fails keeps ticking.
     TTimer timer(nullptr, "timer", 10, true);
@@ -77,7 +70,7 @@ void VclTest::handlerFailuresReachTheErrorBoxAndTheProgramGoesOn() {
     };
     QTRY_VERIFY(ticks >= 3);
     QVERIFY(timer.Enabled());
-    QCOMPARE(errors_.back(), "tick.");
+    QCOMPARE(application_->errors.back(), "tick.");
 }
 
 void VclTest::keysBecomeTheCodesTheyType() {
