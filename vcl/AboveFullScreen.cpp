@@ -8,6 +8,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -22,13 +23,23 @@ using Values = std::vector<std::uint32_t>;
 constexpr std::uint32_t StateRemove = 0;
 constexpr std::uint32_t StateAdd = 1;
 
-std::uint32_t Intern(xcb_connection_t* connection, std::string_view name) {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data());
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const std::uint32_t atom = reply != nullptr ? reply->atom : std::uint32_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
+// All requests go out before the first reply is awaited: one round trip to the X server, not
+// one per name, while the window is being shown.
+template <std::size_t N>
+std::array<std::uint32_t, N> Intern(xcb_connection_t* connection,
+                                    const std::array<std::string_view, N>& names) {
+    std::array<xcb_intern_atom_cookie_t, N> cookies{};
+    for (std::size_t i = 0; i < N; ++i) {
+        cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(names[i].size()),
+                                     names[i].data());
+    }
+    std::array<std::uint32_t, N> atoms{};
+    for (std::size_t i = 0; i < N; ++i) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
+        atoms[i] = reply != nullptr ? reply->atom : std::uint32_t{XCB_ATOM_NONE};
+        std::free(reply);
+    }
+    return atoms;
 }
 
 // A property's bytes; empty when it or its window is gone (errors are expected here: the
@@ -103,17 +114,22 @@ std::unique_ptr<AboveFullScreen> AboveFullScreen::Start(QWindow* window) {
 AboveFullScreen::AboveFullScreen(xcb_connection_t* connection, std::uint32_t window,
                                  std::uint32_t root)
     : connection_(connection), window_(window), root_(root) {
-    atoms_ = {.activeWindow = Intern(connection_, "_NET_ACTIVE_WINDOW"),
-              .clientListStacking = Intern(connection_, "_NET_CLIENT_LIST_STACKING"),
-              .supportingWmCheck = Intern(connection_, "_NET_SUPPORTING_WM_CHECK"),
-              .wmName = Intern(connection_, "_NET_WM_NAME"),
-              .utf8String = Intern(connection_, "UTF8_STRING"),
-              .wmState = Intern(connection_, "_NET_WM_STATE"),
-              .wmStateFullScreen = Intern(connection_, "_NET_WM_STATE_FULLSCREEN"),
-              .wmStateHidden = Intern(connection_, "_NET_WM_STATE_HIDDEN"),
-              .wmStateAbove = Intern(connection_, "_NET_WM_STATE_ABOVE"),
-              .wmWindowType = Intern(connection_, "_NET_WM_WINDOW_TYPE"),
-              .wmWindowTypeUtility = Intern(connection_, "_NET_WM_WINDOW_TYPE_UTILITY")};
+    const auto atoms = Intern<11>(
+        connection_, {"_NET_ACTIVE_WINDOW", "_NET_CLIENT_LIST_STACKING", "_NET_SUPPORTING_WM_CHECK",
+                      "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN",
+                      "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_ABOVE", "_NET_WM_WINDOW_TYPE",
+                      "_NET_WM_WINDOW_TYPE_UTILITY"});
+    atoms_ = {.activeWindow = atoms[0],
+              .clientListStacking = atoms[1],
+              .supportingWmCheck = atoms[2],
+              .wmName = atoms[3],
+              .utf8String = atoms[4],
+              .wmState = atoms[5],
+              .wmStateFullScreen = atoms[6],
+              .wmStateHidden = atoms[7],
+              .wmStateAbove = atoms[8],
+              .wmWindowType = atoms[9],
+              .wmWindowTypeUtility = atoms[10]};
 
     // The window manager announces the active window and the stacking on the root window. The
     // toolkit listens there already; should it not, listen without taking its events away.
