@@ -27,9 +27,7 @@ void TTimer::SetEnabled(bool enabled) {
     }
     enabled_ = enabled;
     if (enabled) {
-        ++run_;
-        schedule_.Start(clock_(), std::chrono::milliseconds(interval_));
-        ArmForNextPeriod();
+        StartRun();
     } else {
         stop();
     }
@@ -38,9 +36,15 @@ void TTimer::SetEnabled(bool enabled) {
 void TTimer::SetInterval(int milliseconds) {
     interval_ = milliseconds;
     if (enabled_) {
-        schedule_.Start(clock_(), std::chrono::milliseconds(interval_));
-        ArmForNextPeriod();
+        StartRun();
     }
+}
+
+// A fresh first period from now; a wake-up still delivering the earlier run stops.
+void TTimer::StartRun() {
+    ++run_;
+    schedule_.Start(clock_(), std::chrono::milliseconds(interval_));
+    ArmForNextPeriod();
 }
 
 void TTimer::Wake() {

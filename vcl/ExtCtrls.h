@@ -32,6 +32,7 @@ class TTimer : public QTimer {
     static TickSchedule::Duration BootTime();
 
   private:
+    void StartRun();
     void Wake();
     void ArmForNextPeriod();
 
@@ -39,5 +40,5 @@ class TTimer : public QTimer {
     TickSchedule schedule_;
     int interval_ = 1000;
     bool enabled_ = false;
-    unsigned run_ = 0; // counts switch-ons, so a wake-up never delivers periods of an earlier run
+    unsigned run_ = 0; // counts runs started, so a wake-up never delivers an earlier run's periods
 };

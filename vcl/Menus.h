@@ -22,7 +22,6 @@ class TMenuItem : public QAction {
 
     std::function<void()> OnClick;
     void SetChecked(bool checked);
-    bool Checked() const { return checked_; }
 
   private:
     bool checked_ = false;

@@ -46,12 +46,10 @@ class TForm : public QWidget {
     void SetWidth(int width);
     void SetHeight(int height);
     void SetPopupMenu(TPopupMenu* menu) { popupMenu_ = menu; }
-    TPopupMenu* PopupMenu() const { return popupMenu_; }
 
     // Shows the form modal to the whole application and returns once it is closed.
     void ShowModal();
     void Close();
-    bool InModalLoop() const { return modalLoop_ != nullptr; }
 
     // Runs OnCreate once the form and its components exist, before it is first shown.
     void DoCreate();
