@@ -1,5 +1,6 @@
 #include "StdCtrls.h"
 
+#include "EditJudge.h"
 #include "TApplication.h"
 #include "Text.h"
 
@@ -81,26 +82,34 @@ std::string TLabel::Caption() const {
     return ToStdString(text());
 }
 
+// Every change of the text passes QLineEdit's validator, and a text the validator hands back
+// replaces it, also for QLineEdit::setText, which is what Qt's accessible line edit calls (a
+// validator's refusal alone is ignored there). So the filter always accepts, handing back the
+// judged text: the text before the change when the change is refused, or the change cut to the
+// maximum length. QLineEdit's own maximum length stays unlimited: it would cut inserted text
+// before the validator sees it.
 class TEdit::InsertionFilter : public QValidator {
   public:
     explicit InsertionFilter(TEdit& edit) : QValidator(&edit), edit_(edit) {}
-    State validate(QString& input, int&) const override {
-        return edit_.AdmitsEdit(input) ? Acceptable : Invalid;
+    State validate(QString& input, int& cursor) const override {
+        edit_.Judge(input, cursor);
+        return Acceptable;
     }
 
   private:
     TEdit& edit_;
 };
 
-TEdit::TEdit(QWidget* owner, const TEditDescription& d) : QLineEdit(owner) {
+TEdit::TEdit(QWidget* owner, const TEditDescription& d)
+    : QLineEdit(owner), maxLength_(d.MaxLength) {
     Place(*this, d.Name, d.Bounds);
-    if (d.MaxLength > 0) {
-        setMaxLength(d.MaxLength);
-    }
     SetText(d.Text);
     committed_ = text();
     setValidator(new InsertionFilter(*this));
     connect(this, &QLineEdit::textChanged, this, [this](const QString& now) {
+        if (now == committed_) {
+            return; // a refused change put the text back
+        }
         committed_ = now;
         CallHandler(OnChange);
     });
@@ -166,22 +175,25 @@ void TEdit::keyPressEvent(QKeyEvent* event) {
     typing_ = false;
 }
 
-bool TEdit::AdmitsEdit(const QString& proposed) {
-    if (typing_ || settingText_) {
-        return true; // typed keys were filtered already; the program's own texts are trusted
+void TEdit::Judge(QString& proposed, int& cursor) {
+    if (settingText_) {
+        return; // the program's own texts are trusted
     }
-    const QString& old = committed_;
-    qsizetype prefix = 0;
-    while (prefix < old.size() && prefix < proposed.size() && old[prefix] == proposed[prefix]) {
-        ++prefix;
+    const EditVerdict verdict = JudgeEdit(
+        committed_.toStdU32String(), proposed.toStdU32String(),
+        static_cast<std::size_t>(maxLength_), [this](std::u32string_view inserted) {
+            // Typed keys were filtered already, one by one.
+            return typing_ ||
+                   PassKeys(CodesOf(
+                       QString::fromUcs4(inserted.data(), static_cast<qsizetype>(inserted.size())),
+                       false));
+        });
+    const QString judged = QString::fromStdU32String(verdict.Text);
+    if (judged != proposed) {
+        proposed = judged;
+        cursor = static_cast<int>(
+            QString::fromStdU32String(verdict.Text.substr(0, verdict.Cursor)).size());
     }
-    qsizetype suffix = 0;
-    while (suffix < old.size() - prefix && suffix < proposed.size() - prefix &&
-           old[old.size() - 1 - suffix] == proposed[proposed.size() - 1 - suffix]) {
-        ++suffix;
-    }
-    const QString inserted = proposed.mid(prefix, proposed.size() - prefix - suffix);
-    return inserted.isEmpty() || PassKeys(CodesOf(inserted, false));
 }
 
 TComboBox::TComboBox(QWidget* owner, const TComboBoxDescription& d) : QComboBox(owner) {

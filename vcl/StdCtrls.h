@@ -51,8 +51,9 @@ struct TEditDescription {
 
 // The one-line entry box. Every typed character goes to OnKeyPress first, as the bytes it has in
 // code page 936, one call per byte; a handler that sets the key to 0 keeps the character out of
-// the box. Text that arrives without typing (pasted, dropped, from an input method) goes through
-// the same handler and is taken whole or not at all.
+// the box. Text that arrives any other way (pasted, dropped, from an input method, written by a
+// screen reader or voice control) goes through the same handler and is taken whole or not at all,
+// judged whole before it is cut to MaxLength. Only the program's own SetText is not filtered.
 class TEdit : public QLineEdit {
   public:
     TEdit(QWidget* owner, const TEditDescription& description);
@@ -70,8 +71,9 @@ class TEdit : public QLineEdit {
   private:
     class InsertionFilter;
     bool PassKeys(const QByteArray& codes);
-    bool AdmitsEdit(const QString& proposed);
+    void Judge(QString& proposed, int& cursor);
 
+    int maxLength_ = 0; // 0: no limit
     bool typing_ = false;
     bool settingText_ = false;
     QString committed_; // the text before the edit being checked
