@@ -33,6 +33,8 @@ class VclTest : public QObject {
     void theProgramsOwnTextsAreNotFiltered();
     void timerSwitchKeepsARunningPeriodAndStopsAtOnce();
     void timerDeliversEveryPeriodThatEndedWhileStalled();
+    void timerRestartedByItsHandlerDropsTheEarlierRunsPeriods_data();
+    void timerRestartedByItsHandlerDropsTheEarlierRunsPeriods();
 
   private:
     std::unique_ptr<RecordingApplication> application_;
@@ -311,6 +313,45 @@ void VclTest::timerDeliversEveryPeriodThatEndedWhileStalled() {
     QTRY_VERIFY(!timer.Enabled());
     QTest::qWait(60);
     QCOMPARE(ticks, 5);
+}
+
+void VclTest::timerRestartedByItsHandlerDropsTheEarlierRunsPeriods_data() {
+    QTest::addColumn<bool>("byInterval");
+    QTest::newRow("switched off and on") << false;
+    QTest::newRow("new interval") << true;
+}
+
+// A handler that starts a fresh run while a wake-up still delivers periods of the stalled one:
+// the rest of those are dropped, and the new run counts from its own start.
+void VclTest::timerRestartedByItsHandlerDropsTheEarlierRunsPeriods() {
+    QFETCH(bool, byInterval);
+    using namespace std::chrono_literals;
+    TickSchedule::Duration now = 0ms;
+    TTimer timer(nullptr, "timer", 20, false);
+    timer.SetClock([&] { return now; });
+    int ticks = 0;
+    timer.OnTimer = [&] {
+        if (++ticks == 1) {
+            if (byInterval) {
+                timer.SetInterval(30);
+            } else {
+                timer.SetEnabled(false);
+                timer.SetEnabled(true);
+            }
+        }
+    };
+    timer.SetEnabled(true);
+
+    now = 100ms; // five periods of the first run have ended
+    QTRY_COMPARE(ticks, 1);
+    QTest::qWait(60);
+    QCOMPARE(ticks, 1);
+    QVERIFY(timer.Enabled());
+
+    now = 100ms + timer.Interval() * 1ms; // the new run's first period
+    QTRY_COMPARE(ticks, 2);
+    QTest::qWait(60);
+    QCOMPARE(ticks, 2);
 }
 
 QTEST_MAIN(VclTest)
