@@ -13,6 +13,8 @@
 #include <QShowEvent>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 TForm::TForm(QWidget* owner) : QWidget(owner, Qt::Window) {}
 
 TForm::~TForm() = default;
@@ -119,6 +121,27 @@ void TForm::closeEvent(QCloseEvent* event) {
     if (Application != nullptr && Application->MainForm() == this) {
         QApplication::quit();
     }
+}
+
+// A window destroyed from outside (by the window manager or a tool, without asking it to close)
+// ends as if it had been closed: otherwise the program would go on without a window, unseen.
+bool TForm::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    if (eventType == "xcb_generic_event_t") {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY &&
+            reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == winId()) {
+            // Later, once Qt is done with this event: dropping the dead window deletes the
+            // object that is delivering it. A new one is made if the form is shown again.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    destroy();
+                    Close();
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    return QWidget::nativeEvent(eventType, message, result);
 }
 
 void TForm::contextMenuEvent(QContextMenuEvent* event) {

@@ -67,6 +67,7 @@ class TForm : public QWidget {
     void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
   private:
     Qt::WindowFlags FlagsFor(TFormStyle style) const;
