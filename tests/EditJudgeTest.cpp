@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ struct EditCase {
     std::size_t cursor;
     std::u32string inserted; // what the rule was asked about; empty: not asked
 };
+
+// Named in test listings by its case name rather than its bytes.
+void PrintTo(const EditCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class JudgeEditTest : public testing::TestWithParam<EditCase> {};
 
