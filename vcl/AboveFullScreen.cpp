@@ -53,9 +53,9 @@ std::string ReadBytes(xcb_connection_t* connection, std::uint32_t window, std::u
     std::free(error);
     std::string bytes;
     if (reply != nullptr && reply->type == type) {
+        // The length is in bytes already, whatever the format.
         const auto* data = static_cast<const char*>(xcb_get_property_value(reply));
-        bytes.assign(data, static_cast<std::size_t>(xcb_get_property_value_length(reply)) *
-                               (reply->format / 8));
+        bytes.assign(data, static_cast<std::size_t>(xcb_get_property_value_length(reply)));
     }
     std::free(reply);
     return bytes;
@@ -65,7 +65,9 @@ Values ReadValues(xcb_connection_t* connection, std::uint32_t window, std::uint3
                   std::uint32_t type) {
     const std::string bytes = ReadBytes(connection, window, property, type);
     Values values(bytes.size() / sizeof(std::uint32_t));
-    std::memcpy(values.data(), bytes.data(), values.size() * sizeof(std::uint32_t));
+    if (!values.empty()) { // an empty vector's data() may be null, which memcpy must not get
+        std::memcpy(values.data(), bytes.data(), values.size() * sizeof(std::uint32_t));
+    }
     return values;
 }
 
