@@ -3,6 +3,7 @@ viewer's presentation mode, and an xterm made full screen as a control. Seen as 
 it (the X server's stacking and the pixels on the screen) and as the presenter uses it (the menu
 over the slides, the keyboard staying with the slides, nothing lost on the way)."""
 
+import os
 import subprocess
 import unittest
 
@@ -84,7 +85,17 @@ class SlideShowTest(unittest.TestCase):
         try:
             wait_for(probe, what)
         except AssertionError as error:
+            folder = os.environ.get("E2E_SCREENSHOTS")
+            if folder:
+                os.makedirs(folder, exist_ok=True)
+                subprocess.run(["import", "-window", "root", os.path.join(
+                    folder, f"failed-{self.wm.split()[0].lower()}.png")], timeout=TIMEOUT)
             raise AssertionError(f"{error}; {self.situation(slides)}") from None
+
+    def back_to_the_slides(self):
+        """The presenter's pointer leaves the timer for the slides, as after using its menu
+        (window managers that focus the window under the pointer give the slides the keys)."""
+        subprocess.run(["xdotool", "mousemove", "900", "600"], check=True, timeout=TIMEOUT)
 
     def assert_slides_in_control(self, slides):
         """The slides full screen and active: the presenter's keys go to them."""
@@ -119,9 +130,11 @@ class SlideShowTest(unittest.TestCase):
         """The menu opens over the slides, and after Escape the keys go to the slides again."""
         menu = self.timer.open_menu(self.window)
         x, y, width, height = extents(menu)
-        wait_for(lambda: slide_coloured_share((x, y, width, height)) < 0.2, "the menu in sight")
+        self.wait(slides, lambda: slide_coloured_share((x, y, width, height)) < 0.2,
+                  "the menu in sight")
         key("Escape")
         wait_for(lambda: not showing(menu), "the menu to close")
+        self.back_to_the_slides()
         self.assert_above(slides)
 
     def test_pdf_presentation(self):
@@ -144,19 +157,22 @@ class SlideShowTest(unittest.TestCase):
         # Minimised and brought back, the slides never take the timer with them.
         subprocess.run(["xdotool", "windowminimize", str(slides.window)], check=True,
                        timeout=TIMEOUT)
-        wait_for(lambda: not viewable(slides.window), "the slides minimised")
+        # Some window managers keep a minimised window mapped, marked hidden.
+        wait_for(lambda: "HIDDEN" in net_wm_state(slides.window) or not viewable(slides.window),
+                 "the slides minimised")
         self.assert_shown_unlinked()
         activate(slides.window)
         self.assert_above(slides)
 
         # Not kept on top, the timer lets the slides cover it; kept on top again, it is back.
+        # (Not every window manager shows the "above" state in _NET_WM_STATE: judged by sight.)
         self.timer.choose(self.window, "取消置顶")
-        wait_for(lambda: "ABOVE" not in net_wm_state(self.window), "the above state to go")
+        self.back_to_the_slides()
         activate(slides.window)
         self.wait(slides, lambda: self.covered(slides), "the slides over the timer")
         activate(self.window)  # as a user does, from the task bar
         self.timer.choose(self.window, "置顶显示")
-        wait_for(lambda: "ABOVE" in net_wm_state(self.window), "the above state to come back")
+        self.back_to_the_slides()
         activate(slides.window)
         self.assert_above(slides)
 
