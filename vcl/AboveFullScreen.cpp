@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -395,10 +396,19 @@ void AboveFullScreen::ShowAgain() {
 void AboveFullScreen::FocusWindowChanged(QWindow* now) {
     const QPointer<QWindow> before = focusWindow_;
     focusWindow_ = now;
-    if (now != nullptr && now == qwindow_ && before != nullptr && before != now && active_ != 0 &&
-        HasState(active_, atoms_.wmStateFullScreen) && !HasState(active_, atoms_.wmStateHidden)) {
-        SendToRoot(active_, atoms_.activeWindow, {SourcePager, XCB_CURRENT_TIME, window_});
+    if (now != nullptr && now == qwindow_ && before != nullptr && before != now) {
+        // Once the command chosen in the menu has run: it may open the dialog.
+        QTimer::singleShot(0, &focusContext_, [this] { HandKeyboardBack(); });
     }
+}
+
+void AboveFullScreen::HandKeyboardBack() {
+    if (QGuiApplication::focusWindow() != qwindow_ || QGuiApplication::modalWindow() != nullptr ||
+        active_ == 0 || !HasState(active_, atoms_.wmStateFullScreen) ||
+        HasState(active_, atoms_.wmStateHidden)) {
+        return;
+    }
+    SendToRoot(active_, atoms_.activeWindow, {SourcePager, XCB_CURRENT_TIME, window_});
 }
 
 void AboveFullScreen::AskForState(std::uint32_t action, std::uint32_t state) {

@@ -10,6 +10,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QMetaObject>
+#include <QObject>
 #include <QPointer>
 
 #include <array>
@@ -62,6 +63,7 @@ class AboveFullScreen : public QAbstractNativeEventFilter {
     bool Lost() const;
     void ShowAgain();
     void FocusWindowChanged(QWindow* now);
+    void HandKeyboardBack();
     void AskForState(std::uint32_t action, std::uint32_t state);
     void SendToRoot(std::uint32_t window, std::uint32_t type, std::array<std::uint32_t, 3> data);
     bool IsOurs(std::uint32_t window) const;
@@ -83,5 +85,6 @@ class AboveFullScreen : public QAbstractNativeEventFilter {
     bool lostWhileFollowing_ = false; // hidden, minimised or moved away along with the slides
     std::uint32_t typeBeforeUtility_ = 0;
     QPointer<QWindow> focusWindow_;
+    QObject focusContext_; // ends what is still queued for the focus along with this
     QMetaObject::Connection focusConnection_;
 };

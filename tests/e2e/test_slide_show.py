@@ -23,7 +23,7 @@ def follows(wm):
     name = wm.lower()
     if any(part in name for part in ("openbox", "fluxbox", "kwin", "marco", "metacity")):
         return True
-    if any(part in name for part in ("xfwm", "mutter", "gnome shell")):
+    if any(part in name for part in ("xfwm", "mutter", "gnome shell", "jwm")):
         return False
     return None
 
