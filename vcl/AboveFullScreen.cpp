@@ -122,8 +122,7 @@ std::unique_ptr<AboveFullScreen> AboveFullScreen::Start(QWindow* window) {
 }
 
 AboveFullScreen::AboveFullScreen(xcb_connection_t* connection, QWindow* window, std::uint32_t root)
-    : connection_(connection), qwindow_(window),
-      window_(static_cast<std::uint32_t>(window->winId())), root_(root) {
+    : connection_(connection), window_(static_cast<std::uint32_t>(window->winId())), root_(root) {
     const auto atoms =
         Intern<14>(connection_,
                    {"_NET_ACTIVE_WINDOW", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME", "UTF8_STRING",
@@ -161,16 +160,12 @@ AboveFullScreen::AboveFullScreen(xcb_connection_t* connection, QWindow* window, 
     std::free(attributes);
 
     QCoreApplication::instance()->installNativeEventFilter(this);
-    focusWindow_ = QGuiApplication::focusWindow();
-    focusConnection_ = QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged,
-                                        [this](QWindow* now) { FocusWindowChanged(now); });
     LearnWindowManager();
     WatchActiveWindow();
     Update();
 }
 
 AboveFullScreen::~AboveFullScreen() {
-    QObject::disconnect(focusConnection_);
     QCoreApplication::instance()->removeNativeEventFilter(this);
     Follow(0);
     if (active_ != 0) {
@@ -246,6 +241,10 @@ bool AboveFullScreen::nativeEventFilter(const QByteArray& eventType, void* messa
         const auto* unmapped = reinterpret_cast<const xcb_unmap_notify_event_t*>(event);
         if (unmapped->window == window_) {
             OwnStateChanged();
+        } else if (unmapped->window == unmapped->event && CreatedHere(unmapped->window)) {
+            // The timer's menu or dialog closed; once the command chosen there has run (it may
+            // open the dialog), the keyboard goes back to the slides.
+            QTimer::singleShot(0, &focusContext_, [this] { HandKeyboardBack(); });
         }
         break;
     }
@@ -298,6 +297,12 @@ void AboveFullScreen::WatchActiveWindow() {
 void AboveFullScreen::Update() {
     const bool wasFollowing = followed_ != 0;
     Follow(active_ != 0 && Wanted(active_) ? active_ : 0);
+    if (followed_ != 0) {
+        // Slides shown on another desktop than the timer's: the timer comes along, in sight.
+        if (const std::uint32_t desktop = DesktopToShowOn(); desktop != AllDesktops) {
+            SendToRoot(window_, atoms_.wmDesktop, {desktop, SourcePager, 0});
+        }
+    }
     if (wasFollowing && followed_ == 0) {
         // Some window managers move a transient to its window's layer and leave it there when
         // that window leaves full screen: ask for "above" again (a no-op where it stayed).
@@ -393,19 +398,14 @@ void AboveFullScreen::ShowAgain() {
 // Clicked for its menu, or left through its dialog, the timer has the keyboard; once back from
 // there, the keyboard belongs to the full-screen slides again, or the presenter's next key goes
 // astray.
-void AboveFullScreen::FocusWindowChanged(QWindow* now) {
-    const QPointer<QWindow> before = focusWindow_;
-    focusWindow_ = now;
-    if (now != nullptr && now == qwindow_ && before != nullptr && before != now) {
-        // Once the command chosen in the menu has run: it may open the dialog.
-        QTimer::singleShot(0, &focusContext_, [this] { HandKeyboardBack(); });
-    }
-}
-
 void AboveFullScreen::HandKeyboardBack() {
-    if (QGuiApplication::focusWindow() != qwindow_ || QGuiApplication::modalWindow() != nullptr ||
-        active_ == 0 || !HasState(active_, atoms_.wmStateFullScreen) ||
-        HasState(active_, atoms_.wmStateHidden)) {
+    const QWindowList ours = QGuiApplication::topLevelWindows();
+    const bool popupOpen = std::any_of(ours.cbegin(), ours.cend(), [](const QWindow* window) {
+        return window->type() == Qt::Popup && window->isVisible();
+    });
+    if (popupOpen || QGuiApplication::modalWindow() != nullptr || active_ == 0 ||
+        ReadValue(connection_, root_, atoms_.activeWindow, XCB_ATOM_WINDOW) != window_ ||
+        !HasState(active_, atoms_.wmStateFullScreen) || HasState(active_, atoms_.wmStateHidden)) {
         return;
     }
     SendToRoot(active_, atoms_.activeWindow, {SourcePager, XCB_CURRENT_TIME, window_});
@@ -463,6 +463,12 @@ void AboveFullScreen::SendToRoot(std::uint32_t window, std::uint32_t type,
     xcb_flush(connection_);
 }
 
+// A window of this connection (the toolkit's menus among them), by its resource id.
+bool AboveFullScreen::CreatedHere(std::uint32_t window) const {
+    const xcb_setup_t* setup = xcb_get_setup(connection_);
+    return (window & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+
 bool AboveFullScreen::IsOurs(std::uint32_t window) const {
     for (QWindow* ours : QGuiApplication::allWindows()) {
         if (ours->handle() != nullptr && static_cast<std::uint32_t>(ours->winId()) == window) {
@@ -498,8 +504,11 @@ bool AboveFullScreen::CoveredBy(std::uint32_t window) const {
 // 0 when it is gone.
 std::uint32_t AboveFullScreen::TopLevel(std::uint32_t window) const {
     while (window != 0) {
+        // Another program's window may be gone: the error is expected, not news.
+        xcb_generic_error_t* error = nullptr;
         xcb_query_tree_reply_t* tree =
-            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), &error);
+        std::free(error);
         if (tree == nullptr) {
             return 0;
         }

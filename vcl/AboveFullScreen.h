@@ -9,9 +9,7 @@
 #include "AboveFullScreenRules.h"
 
 #include <QAbstractNativeEventFilter>
-#include <QMetaObject>
 #include <QObject>
-#include <QPointer>
 
 #include <array>
 #include <cstdint>
@@ -62,17 +60,16 @@ class AboveFullScreen : public QAbstractNativeEventFilter {
     std::uint32_t DesktopToShowOn() const;
     bool Lost() const;
     void ShowAgain();
-    void FocusWindowChanged(QWindow* now);
     void HandKeyboardBack();
     void AskForState(std::uint32_t action, std::uint32_t state);
     void SendToRoot(std::uint32_t window, std::uint32_t type, std::array<std::uint32_t, 3> data);
+    bool CreatedHere(std::uint32_t window) const;
     bool IsOurs(std::uint32_t window) const;
     bool HasState(std::uint32_t window, std::uint32_t state) const;
     bool CoveredBy(std::uint32_t window) const;
     std::uint32_t TopLevel(std::uint32_t window) const;
 
     xcb_connection_t* connection_;
-    QPointer<QWindow> qwindow_;
     std::uint32_t window_;
     std::uint32_t root_;
     Atoms atoms_;
@@ -84,7 +81,5 @@ class AboveFullScreen : public QAbstractNativeEventFilter {
     std::uint32_t lastFollowed_ = 0;  // until the timer is known to be shown after following
     bool lostWhileFollowing_ = false; // hidden, minimised or moved away along with the slides
     std::uint32_t typeBeforeUtility_ = 0;
-    QPointer<QWindow> focusWindow_;
-    QObject focusContext_; // ends what is still queued for the focus along with this
-    QMetaObject::Connection focusConnection_;
+    QObject focusContext_; // ends what is still queued for the keyboard along with this
 };

@@ -7,8 +7,8 @@ import os
 import subprocess
 import unittest
 
-from desktop import (COUNTDOWN_CAPTION, TIMEOUT, Timer, activate, active_window, client_geometry,
-                     extents, key, net_wm_state, pump, screenshot, showing, transient_for, wait_for,
+from desktop import (COUNTDOWN_CAPTION, TIMEOUT, Timer, activate, active_window, cardinals,
+                     client_geometry, extents, key, net_wm_state, pump, screenshot, showing, transient_for, wait_for,
                      wm_name)
 from slides import SLIDE_COLOUR, FullScreenTerminal, PdfPresentation
 from test_fullscreen import drawn_bottom_first, top_level, viewable
@@ -108,10 +108,12 @@ class SlideShowTest(unittest.TestCase):
             self.assert_slides_in_control(slides)
             return
         self.wait(slides, lambda: self.on_top(slides), "the timer drawn over the slides")
-        if self.follows is not None:
+        if self.follows:
+            self.wait(slides, lambda: transient_for(self.window) == slides.window,
+                      "the timer attached to the slides")
+        elif self.follows is False:
             pump(SETTLE)
-            linked = transient_for(self.window) == slides.window
-            self.assertEqual(linked, self.follows, "attached to the slides")
+            self.assertIsNone(transient_for(self.window), self.situation(slides))
         self.assert_slides_in_control(slides)
         self.assertTrue(self.on_top(slides))
 
@@ -126,8 +128,18 @@ class SlideShowTest(unittest.TestCase):
         if slides_active:
             self.assertNotEqual(active_window(), self.window, "took the keyboard")
 
+    def to_the_timer(self):
+        """The presenter's pointer comes to the timer before clicking it, as a hand moves it:
+        window managers that focus the window under the pointer have done so before the click
+        (a focus arriving after it closes the menu it opened)."""
+        x, y, width, height = client_geometry(self.window)
+        subprocess.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2)],
+                       check=True, timeout=TIMEOUT)
+        pump(SETTLE)
+
     def assert_menu_over_the_slides(self, slides):
         """The menu opens over the slides, and after Escape the keys go to the slides again."""
+        self.to_the_timer()
         menu = self.timer.open_menu(self.window)
         x, y, width, height = extents(menu)
         self.wait(slides, lambda: slide_coloured_share((x, y, width, height)) < 0.2,
@@ -166,11 +178,13 @@ class SlideShowTest(unittest.TestCase):
 
         # Not kept on top, the timer lets the slides cover it; kept on top again, it is back.
         # (Not every window manager shows the "above" state in _NET_WM_STATE: judged by sight.)
+        self.to_the_timer()
         self.timer.choose(self.window, "取消置顶")
         self.back_to_the_slides()
         activate(slides.window)
         self.wait(slides, lambda: self.covered(slides), "the slides over the timer")
         activate(self.window)  # as a user does, from the task bar
+        self.to_the_timer()
         self.timer.choose(self.window, "置顶显示")
         self.back_to_the_slides()
         activate(slides.window)
@@ -179,6 +193,23 @@ class SlideShowTest(unittest.TestCase):
         slides.close()
         self.assert_shown_unlinked()
         self.assertEqual(self.timer.window(COUNTDOWN_CAPTION), self.window)
+
+    def test_slides_on_another_desktop_bring_the_timer_along(self):
+        """Slides started on another desktop than the timer's: attached, it comes along."""
+        if not self.above or self.follows is False:
+            self.skipTest(f"{self.wm} does not need the timer attached")
+        desktops = cardinals(None, "_NET_NUMBER_OF_DESKTOPS")
+        if not desktops or desktops[0] < 2:
+            self.skipTest(f"{self.wm} shows one desktop")
+        subprocess.run(["wmctrl", "-s", "1"], check=True, timeout=TIMEOUT)
+        self.addCleanup(subprocess.run, ["wmctrl", "-s", "0"], timeout=TIMEOUT)
+        wait_for(lambda: cardinals(None, "_NET_CURRENT_DESKTOP") == [1], "the second desktop")
+        slides = self.start(PdfPresentation)
+        self.assert_above(slides)
+        self.assertEqual(cardinals(self.window, "_NET_WM_DESKTOP"), [1])
+        key("F5")
+        wait_for(lambda: "FULLSCREEN" not in net_wm_state(slides.window), "the slides windowed")
+        self.assert_shown_unlinked(slides_active=True)
 
     def test_full_screen_terminal(self):
         slides = self.start(FullScreenTerminal)
