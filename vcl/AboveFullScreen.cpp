@@ -300,7 +300,7 @@ void AboveFullScreen::Update() {
     if (followed_ != 0) {
         // Slides shown on another desktop than the timer's: the timer comes along, in sight.
         if (const std::uint32_t desktop = DesktopToShowOn(); desktop != AllDesktops) {
-            SendToRoot(window_, atoms_.wmDesktop, {desktop, SourcePager, 0});
+            SendToRoot(window_, atoms_.wmDesktop, {desktop, SourcePager, 0, 0});
         }
     }
     if (wasFollowing && followed_ == 0) {
@@ -383,12 +383,12 @@ void AboveFullScreen::ShowAgain() {
     lostWhileFollowing_ = false;
     lastFollowed_ = 0;
     if (const std::uint32_t desktop = DesktopToShowOn(); desktop != AllDesktops) {
-        SendToRoot(window_, atoms_.wmDesktop, {desktop, SourcePager, 0});
+        SendToRoot(window_, atoms_.wmDesktop, {desktop, SourcePager, 0, 0});
     }
     if (Minimised()) {
         // Some leave a window minimised along with another half so, unmapped but not marked:
         // asked to minimise it first, they mark it; mapping it then brings it back where it was.
-        SendToRoot(window_, atoms_.icccmChangeState, {IconicState, 0, 0});
+        SendToRoot(window_, atoms_.icccmChangeState, {IconicState, 0, 0, 0});
         xcb_map_window(connection_, window_);
         AskForState(StateRemove, atoms_.wmStateHidden);
     }
@@ -408,22 +408,11 @@ void AboveFullScreen::HandKeyboardBack() {
         !HasState(active_, atoms_.wmStateFullScreen) || HasState(active_, atoms_.wmStateHidden)) {
         return;
     }
-    SendToRoot(active_, atoms_.activeWindow, {SourcePager, XCB_CURRENT_TIME, window_});
+    SendToRoot(active_, atoms_.activeWindow, {SourcePager, XCB_CURRENT_TIME, window_, 0});
 }
 
 void AboveFullScreen::AskForState(std::uint32_t action, std::uint32_t state) {
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window_;
-    message.type = atoms_.wmState;
-    message.data.data32[0] = action;
-    message.data.data32[1] = state;
-    message.data.data32[3] = 1; // asked by an application
-    xcb_send_event(connection_, 0, root_,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(connection_);
+    SendToRoot(window_, atoms_.wmState, {action, state, 0, 1}); // 1: asked by an application
 }
 
 void AboveFullScreen::WriteLink() {
@@ -450,7 +439,7 @@ void AboveFullScreen::WriteLink() {
 
 // A request to the window manager about `window`, the way EWMH and ICCCM ask for them.
 void AboveFullScreen::SendToRoot(std::uint32_t window, std::uint32_t type,
-                                 std::array<std::uint32_t, 3> data) {
+                                 std::array<std::uint32_t, 4> data) {
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;

@@ -62,7 +62,7 @@ class AboveFullScreen : public QAbstractNativeEventFilter {
     void ShowAgain();
     void HandKeyboardBack();
     void AskForState(std::uint32_t action, std::uint32_t state);
-    void SendToRoot(std::uint32_t window, std::uint32_t type, std::array<std::uint32_t, 3> data);
+    void SendToRoot(std::uint32_t window, std::uint32_t type, std::array<std::uint32_t, 4> data);
     bool CreatedHere(std::uint32_t window) const;
     bool IsOurs(std::uint32_t window) const;
     bool HasState(std::uint32_t window, std::uint32_t state) const;
