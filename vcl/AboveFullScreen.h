@@ -3,7 +3,10 @@
 // Keeps an always-on-top window visible above a full-screen slide show on X11 window managers
 // that stack an activated full-screen window above every "above" window: while the active
 // window is full-screen and not one of ours, ours is made transient for it (WM_TRANSIENT_FOR),
-// which such window managers stack above its parent. Learns of changes from X events only.
+// which such window managers stack above its parent. Whatever the window manager does to it
+// along with the slides (minimise, hide, move to another desktop), it is shown again once it
+// no longer follows them; back from its menu or dialog, the keyboard goes back to the slides.
+// Learns of changes from X events only.
 // The only X11 code of the program; elsewhere (a native Wayland platform) it does nothing.
 
 #include "AboveFullScreenRules.h"

@@ -8,8 +8,8 @@ import subprocess
 import unittest
 
 from desktop import (COUNTDOWN_CAPTION, TIMEOUT, Timer, activate, active_window, cardinals,
-                     client_geometry, extents, key, net_wm_state, pump, screenshot, showing, transient_for, wait_for,
-                     wm_name)
+                     client_geometry, extents, key, net_wm_state, pump, screenshot, showing,
+                     transient_for, wait_for, wm_name)
 from slides import SLIDE_COLOUR, FullScreenTerminal, PdfPresentation
 from test_fullscreen import drawn_bottom_first, top_level, viewable
 
