@@ -4,7 +4,9 @@
 # its own (tests/e2e/run.sh), where its window must come up and count. Afterwards the package is
 # removed again, unless it was installed before this ran.
 # Usage: check-deb.sh BUILD_DIR
-# Needs root (exits 77, "skipped", without), cpack, dpkg-deb, apt-get, and what run.sh needs.
+# It changes the system's packages, so it runs only when asked: TIMER_SYSTEM_TESTS=1 in the
+# environment, as the test command sets it. Otherwise, and without root, it exits 77 ("skipped").
+# Needs cpack, dpkg-deb, apt-get, and what run.sh needs.
 set -uo pipefail
 
 if [ $# -ne 1 ] || [ ! -f "$1/CPackConfig.cmake" ]; then
@@ -13,6 +15,10 @@ if [ $# -ne 1 ] || [ ! -f "$1/CPackConfig.cmake" ]; then
 fi
 build=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
+if [ "${TIMER_SYSTEM_TESTS:-}" != 1 ]; then
+    echo "SKIP: it installs and removes a system package; set TIMER_SYSTEM_TESTS=1 to run it"
+    exit 77
+fi
 if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: installing a package needs root"
     exit 77
