@@ -173,11 +173,12 @@ copy_started=$(date +%s)
 cp -a "$pristine/root" "$root"
 say "fresh copy of the pristine root in $(($(date +%s) - copy_started)) s"
 
-# As a chroot does it: no services start from package scripts, the host's name server, and the
-# host's apt sources with how this machine reaches them (a proxy, say).
+# As a chroot does it: no services start from package scripts, the host's name server and name,
+# and the host's apt sources with how this machine reaches them (a proxy, say).
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod 755 "$root/usr/sbin/policy-rc.d"
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+cp -L /etc/hosts /etc/hostname "$root/etc/" 2>/dev/null
 rm -f "$root/etc/apt/sources.list"
 for f in "${existing_sources[@]}"; do cp "$f" "$root$f"; done
 apt-config dump | grep -E '^Acquire::(([a-z]+::)?Proxy|Check-Valid-Until|Check-Date|Retries)' \

@@ -59,6 +59,24 @@ else
     finish
 fi
 
+# What a Debian package carries besides the program: its copyright file, and a binary without
+# symbols or debug information whatever the build type.
+contents=$out/contents
+dpkg-deb -x "$deb" "$contents"
+echo "package: $(stat -c %s "$deb") bytes; /usr/bin/defence-timer: $(stat -c %s "$contents/usr/bin/defence-timer") bytes"
+if head -n1 "$contents/usr/share/doc/defence-timer/copyright" 2>/dev/null |
+    grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$'; then
+    pass "carries /usr/share/doc/defence-timer/copyright"
+else
+    fail "carries no machine-readable /usr/share/doc/defence-timer/copyright"
+fi
+if readelf -S --wide "$contents/usr/bin/defence-timer" >"$out/sections" 2>&1 &&
+    ! grep -qE ' \.(symtab|debug_[a-z]+) ' "$out/sections"; then
+    pass "/usr/bin/defence-timer is stripped"
+else
+    fail "/usr/bin/defence-timer has symbols or debug information" "$out/sections"
+fi
+
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for wanted in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins; do
