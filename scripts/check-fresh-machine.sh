@@ -8,7 +8,8 @@
 # The pristine root is made once per machine and apt sources, and kept in $FRESH_CACHE; each run
 # works on a fresh copy, removed afterwards. Downloaded packages are kept there too (apt checks
 # them against the archive as ever), so later runs need not fetch them again. Everything this
-# starts is stopped and everything it mounts unmounted on the way out, whatever happens.
+# starts is stopped and everything it mounts unmounted on the way out, whatever happens; the logs
+# of the last run stay in $FRESH_CACHE/last-logs.
 #
 # Usage: check-fresh-machine.sh          (as root; it needs debootstrap, chroot, Xvfb, xdotool)
 # Environment:
@@ -150,6 +151,7 @@ cleanup() {
             [ "$alive" -eq 0 ] && break
         done
     done
+    mkdir -p "$cache/last-logs" && cp "$work"/*.log "$cache/last-logs/" 2>/dev/null
     for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
         umount -R "${mounts[$i]}" 2>/dev/null || umount -R -l "${mounts[$i]}" 2>/dev/null
     done
@@ -276,15 +278,19 @@ if [ -n "$window" ]; then
     test_seconds=$(($(date +%s) - test_started))
     if [ "$status" -eq 0 ]; then
         pass "test.sh as root passed in $test_seconds s (${test_env[*]})"
-        grep -E 'tests passed|^[a-z-]+: [0-9]+ passed' "$work/test.log" | sed 's/^/    /'
+        grep -E -A4 'tests passed|^[a-z-]+: [0-9]+ passed|tests did not run' "$work/test.log" |
+            grep -E 'tests passed|passed,|did not run|Skipped' | sed 's/^/    /'
     else
         fail "test.sh as root failed with status $status after $test_seconds s" "$work/test.log" 60
     fi
-    foreign=$(find "$root$checkout" ! -user "$user" -printf '%P\n' | head -n5)
-    if [ -z "$foreign" ]; then
+    # By number: the user exists only inside the root.
+    uid=$(stat -c %u "$root/home/$user")
+    if ! foreign=$(find "$root$checkout" ! -uid "$uid" -printf '%P %u\n' 2>&1); then
+        fail "could not look at the owners in the checkout: $foreign"
+    elif [ -z "$foreign" ]; then
         pass "the checkout and its build folders still belong to the desktop's user"
     else
-        fail "files in the desktop user's checkout belong to someone else: $foreign"
+        fail "files in the desktop user's checkout belong to someone else: $(head -n5 <<<"$foreign")"
     fi
 fi
 
