@@ -93,8 +93,13 @@ if [ -z "$codename" ] || [ -z "$mirror" ]; then
 fi
 
 sources=(/etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources)
+# Only Debian's own: a pristine machine has no other archive's keys.
+mirror_host=${mirror#*://}
+mirror_host=${mirror_host%%/*}
 existing_sources=()
-for f in "${sources[@]}"; do [ -f "$f" ] && existing_sources+=("$f"); done
+for f in "${sources[@]}"; do
+    [ -f "$f" ] && grep -qE "^[^#]*(://$mirror_host/|debian\.org/)" "$f" && existing_sources+=("$f")
+done
 key=$( {
     echo "minbase $codename $mirror"
     cat "${existing_sources[@]}"
