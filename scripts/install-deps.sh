@@ -12,7 +12,7 @@ test=(libgtest-dev desktop-file-utils appstream clang libclang-rt-14-dev
       xvfb openbox xdotool x11-utils wmctrl dbus dbus-x11 at-spi2-core python3-pyatspi
       python3-gi gir1.2-atspi-2.0 imagemagick dpkg-dev xfwm4 xclip
       # the slide-show scenes: more window managers, a PDF viewer and a terminal for slides
-      fluxbox icewm jwm marco mate-settings-daemon-common metacity fvwm kwin-x11 mutter
+      fluxbox icewm jwm marco mate-settings-daemon-common metacity fvwm kwin-x11 mutter awesome
       zathura zathura-pdf-poppler xterm)
 
 case "${1:-}" in
