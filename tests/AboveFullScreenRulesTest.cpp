@@ -13,6 +13,7 @@ TEST(AboveFullScreenRules, EachWindowManagerGetsItsRule) {
         const char* name;
         bool wayland;
         FullScreenFollowing following;
+        bool restacksOnlyOnStateChange = false;
     };
     const Case cases[] = {
         {"GNOME Shell", false, Never},
@@ -30,12 +31,13 @@ TEST(AboveFullScreenRules, EachWindowManagerGetsItsRule) {
         {"", false, WhenSeenCoveredByOne},
         {"IceWM 3.3.1 (Linux/x86_64)", false, WhenSeenCoveredByOne},
         {"FVWM", false, WhenSeenCoveredByOne},
-        {"awesome", false, WhenSeenCoveredByOne},
+        {"awesome", false, WhenSeenCoveredByOne, true},
         {"i3-like", false, WhenSeenCoveredByOne},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FullScreenFollowingFor(c.name, c.wayland), c.following)
             << c.name << (c.wayland ? " on Wayland" : "");
+        EXPECT_EQ(RestacksOnlyOnStateChange(c.name), c.restacksOnlyOnStateChange) << c.name;
     }
 }
 

@@ -167,7 +167,14 @@ AboveFullScreen::AboveFullScreen(xcb_connection_t* connection, QWindow* window, 
 
 AboveFullScreen::~AboveFullScreen() {
     QCoreApplication::instance()->removeNativeEventFilter(this);
+    const bool wasFollowing = followed_ != 0;
     Follow(0);
+    if (wasFollowing && restacksOnlyOnStateChange_) {
+        // No longer kept on top, the window belongs under the slides; "above", dropped by the
+        // window manager when the link came, asked for and taken back makes it restack.
+        AskForState(StateAdd, atoms_.wmStateAbove);
+        AskForState(StateRemove, atoms_.wmStateAbove);
+    }
     if (active_ != 0) {
         SelectEvents(connection_, active_, 0);
     }
@@ -268,6 +275,7 @@ void AboveFullScreen::LearnWindowManager() {
     const std::string name =
         check != 0 ? ReadBytes(connection_, check, atoms_.wmName, atoms_.utf8String) : "";
     const FullScreenFollowing following = FullScreenFollowingFor(name, WaylandSession());
+    restacksOnlyOnStateChange_ = RestacksOnlyOnStateChange(name);
     if (following != following_) {
         Follow(0); // the utility type, when set, is undone under the rule it was set by
         following_ = following;

@@ -25,7 +25,8 @@ class AboveFullScreen : public QAbstractNativeEventFilter {
   public:
     // Starts following for a shown top-level window; null unless the platform is X11.
     static std::unique_ptr<AboveFullScreen> Start(QWindow* window);
-    // Stops following and undoes whatever was changed.
+    // Stops following and undoes whatever was changed, once the window is no longer kept on top
+    // or no longer shown.
     ~AboveFullScreen() override;
     AboveFullScreen(const AboveFullScreen&) = delete;
     AboveFullScreen& operator=(const AboveFullScreen&) = delete;
@@ -79,6 +80,7 @@ class AboveFullScreen : public QAbstractNativeEventFilter {
     std::uint32_t rootMaskAdded_ = 0;
     FullScreenFollowing following_ = FullScreenFollowing::Never;
     bool seenCovered_ = false;
+    bool restacksOnlyOnStateChange_ = false;
     std::uint32_t active_ = 0;        // the active window while it is watched, not one of ours
     std::uint32_t followed_ = 0;      // what our WM_TRANSIENT_FOR names now
     std::uint32_t lastFollowed_ = 0;  // until the timer is known to be shown after following

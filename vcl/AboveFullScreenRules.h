@@ -19,13 +19,19 @@ enum class FullScreenFollowing {
     WhenSeenCoveredByOne, // an unknown window manager: follow once one is seen stacked above
 };
 
+// A window manager's name as it gives it on its check window (_NET_WM_NAME), in lower case.
+inline std::string WindowManagerKey(std::string_view windowManager) {
+    std::string name(windowManager);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name;
+}
+
 // The rule for a window manager, by the name it gives on its check window (_NET_WM_NAME).
 // `waylandSession`: the X11 windows are XWayland's, under a Wayland compositor.
 inline FullScreenFollowing FullScreenFollowingFor(std::string_view windowManager,
                                                   bool waylandSession) {
-    std::string name(windowManager);
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string name = WindowManagerKey(windowManager);
     const auto has = [&name](std::string_view part) {
         return name.find(part) != std::string::npos;
     };
@@ -53,6 +59,13 @@ inline FullScreenFollowing FullScreenFollowingFor(std::string_view windowManager
         return FullScreenFollowing::AlwaysAsUtility;
     }
     return FullScreenFollowing::WhenSeenCoveredByOne;
+}
+
+// Whether the window manager leaves a window over the slides once it no longer follows them,
+// until a state of the window changes: awesome drops "above" from a window that becomes a
+// transient, and restacks when a state changes or the focus moves, not when the link goes.
+inline bool RestacksOnlyOnStateChange(std::string_view windowManager) {
+    return WindowManagerKey(windowManager) == "awesome";
 }
 
 // Whether `above` is stacked higher than `window` in a bottom-to-top list of windows (the X
