@@ -197,6 +197,17 @@ TEST_F(FormsRoads, SetTimePausesTheCountAndShowsTheThreeMessages) {
     EXPECT_TRUE(driver_->ErrorBoxes().empty());
 }
 
+TEST_F(FormsRoads, OnceAtZeroTheCountStaysThereAfterTheDialog) {
+    Pass(480);
+    EXPECT_EQ(Shown(), "00 : 00");
+    EXPECT_FALSE(Form1->Timer1->Enabled());
+    InDialog([this] { driver_->CloseByTitleBar(Form2); });
+    EXPECT_TRUE(Form1->Timer1->Enabled()); // closing the dialog switches the ticker on again
+    Pass(1);
+    EXPECT_EQ(Shown(), "00 : 00");
+    EXPECT_FALSE(Form1->Timer1->Enabled());
+}
+
 TEST_F(FormsRoads, SavingFiveMinutesThirtyShowsItAtTheNextTick) {
     Pass(1);
     InDialog([this] {
