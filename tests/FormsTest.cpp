@@ -26,6 +26,8 @@ class FormsTest : public QObject {
 
     void startupGivesTheLaidOutSizeTheIconAndOneSecondTicks();
     void menuIsBuiltOnceAndChoosingKeepsTheMarks();
+    void dialogWidgetsComeAfterTheFirstFrame();
+    void dialogWidgetsComeAtOnceWhenAskedFor();
     void setTimePausesAndRefusesWhatTheRulesRefuse();
     void savingEmptySecondsShowsTheDefaultsThenSaves();
     void errorBoxIsCaptionedWithTheTitleAndBelongsToTheActiveWindow();
@@ -75,6 +77,68 @@ void FormsTest::menuIsBuiltOnceAndChoosingKeepsTheMarks() {
         QVERIFY(!QtOf(Form1->N3)->isChecked());
         QVERIFY(!QtOf(Form1->N4)->isChecked());
     }
+}
+
+namespace {
+
+bool AnyWidgetNamed(const QString& name) {
+    for (const QWidget* widget : QApplication::allWidgets()) {
+        if (widget->objectName() == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// The first frame waits for nothing it does not show: the hidden dialog's widgets are built once
+// the countdown window has been drawn, by themselves, complete and in their order.
+void FormsTest::dialogWidgetsComeAfterTheFirstFrame() {
+    windows_.Stop(); // started afresh here, to watch the start-up
+    RecordingApplication application;
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    Application->CreateForm(Form2);
+    QVERIFY(Form2->Native()->Waiting());
+    QVERIFY(Form2->Edit1->Native()->Waiting());
+    QVERIFY(!AnyWidgetNamed("Edit1"));
+    QVERIFY(!Form1->Native()->Waiting());
+
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(QtOf(Form1)));
+    QTRY_VERIFY(!Form2->Native()->Waiting());
+    QVERIFY(!Form2->Button2->Native()->Waiting());
+    QVERIFY(AnyWidgetNamed("Edit1"));
+    QCOMPARE(QtOf(Form2)->windowTitle(), "时间设定");
+    QCOMPARE(QtOf(Form2)->parentWidget(), QtOf(Form1));
+    QVERIFY(!QtOf(Form2)->isVisible());
+    QCOMPARE(QtOf(Form2->Edit1)->text(), "00");
+    QCOMPARE(QtOf(Form2->ComboBox1)->currentText(), "08");
+    QVERIFY(!QtOf(Form2->Label4)->isVisibleTo(QtOf(Form2)));
+    QCOMPARE(QtOf(Form2->ComboBox1)->nextInFocusChain(), QtOf(Form2->Edit1));
+    QCOMPARE(QtOf(Form2->Edit1)->nextInFocusChain(), QtOf(Form2->Button1));
+    QCOMPARE(QFontInfo(QtOf(Form2->Label1)->font()).pixelSize(), 19);
+    QVERIFY(application.errors.empty());
+    Form1 = nullptr;
+    Form2 = nullptr;
+}
+
+// Whatever the program asks of a waiting widget it gets at once: the widget is built then.
+void FormsTest::dialogWidgetsComeAtOnceWhenAskedFor() {
+    windows_.Stop();
+    RecordingApplication application;
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    Application->CreateForm(Form2);
+    QVERIFY(Form2->Native()->Waiting());
+    QCOMPARE(Form2->Edit1->Text(), "00");
+    QVERIFY(!Form2->Native()->Waiting());
+    QCOMPARE(Form2->ComboBox1->Text(), "08");
+    QVERIFY(!Form2->Label4->Visible());
+    QVERIFY(application.errors.empty());
+    Form1 = nullptr;
+    Form2 = nullptr;
 }
 
 void FormsTest::setTimePausesAndRefusesWhatTheRulesRefuse() {

@@ -15,6 +15,9 @@
 #include <QShowEvent>
 #include <QValidator>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 void Place(QWidget& control, std::string_view name, const TBounds& bounds) {
@@ -64,8 +67,9 @@ class LabelWidget : public QLabel {
 // (paste, drop, an input method's commit) is judged whole by a validator.
 class EditWidget : public QLineEdit {
   public:
-    EditWidget(TEdit& edit, QWidget* parent) : QLineEdit(parent), edit_(edit) {
+    EditWidget(TEdit& edit, QWidget* parent, const QString& text) : QLineEdit(parent), edit_(edit) {
         setValidator(new InsertionFilter(*this));
+        SetText(text); // before the change handler is connected: no change to report yet
         connect(this, &QLineEdit::textChanged, this, [this](const QString& now) {
             committed_ = now;
             CallHandler(edit_.OnChange);
@@ -133,17 +137,24 @@ class EditWidget : public QLineEdit {
 } // namespace
 
 TLabel::TLabel(TComponent* owner, const TLabelDescription& d) : TControl(owner, d.Name) {
-    auto* label = new LabelWidget(ParentWidgetOf(owner));
-    SetNative(MakeNative(label));
-    Place(*label, d.Name, d.Bounds);
-    if (d.Font) {
-        ApplyFont(*label, *d.Font);
-    }
-    if (d.Color != TColor::clDefault) {
-        ApplyColors(*label, TColor::clDefault, d.Color);
-    }
-    SetCaption(d.Caption);
-    label->setVisible(d.Visible);
+    // Copies: the widget may be built later than the description lives.
+    SetNative(MakeNativeFor(owner,
+                            [owner, d, name = std::string(d.Name), caption = std::string(d.Caption),
+                             fontName = std::string(d.Font ? d.Font->Name : "")] {
+                                auto* label = new LabelWidget(ParentWidgetOf(owner));
+                                Place(*label, name, d.Bounds);
+                                if (d.Font) {
+                                    TFont font = *d.Font;
+                                    font.Name = fontName;
+                                    ApplyFont(*label, font);
+                                }
+                                if (d.Color != TColor::clDefault) {
+                                    ApplyColors(*label, TColor::clDefault, d.Color);
+                                }
+                                label->SetCaption(ToQString(caption));
+                                label->setVisible(d.Visible);
+                                return label;
+                            }));
 }
 
 void TLabel::SetCaption(std::string_view caption) {
@@ -155,13 +166,15 @@ std::string TLabel::Caption() const {
 }
 
 TEdit::TEdit(TComponent* owner, const TEditDescription& d) : TControl(owner, d.Name) {
-    auto* edit = new EditWidget(*this, ParentWidgetOf(owner));
-    SetNative(MakeNative(edit));
-    Place(*edit, d.Name, d.Bounds);
-    if (d.MaxLength > 0) {
-        edit->setMaxLength(d.MaxLength);
-    }
-    edit->SetText(ToQString(d.Text));
+    SetNative(MakeNativeFor(
+        owner, [this, owner, d, name = std::string(d.Name), text = std::string(d.Text)] {
+            auto* edit = new EditWidget(*this, ParentWidgetOf(owner), ToQString(text));
+            Place(*edit, name, d.Bounds);
+            if (d.MaxLength > 0) {
+                edit->setMaxLength(d.MaxLength);
+            }
+            return edit;
+        }));
 }
 
 std::string TEdit::Text() const {
@@ -198,14 +211,18 @@ std::optional<QByteArray> TypedKeyCodes(const QKeyEvent& event) {
 }
 
 TComboBox::TComboBox(TComponent* owner, const TComboBoxDescription& d) : TControl(owner, d.Name) {
-    auto* combo = new QComboBox(ParentWidgetOf(owner));
-    SetNative(MakeNative(combo));
-    Place(*combo, d.Name, d.Bounds);
-    combo->setEditable(false);
-    for (std::string_view item : d.Items) {
-        combo->addItem(ToQString(item));
-    }
-    combo->setCurrentIndex(d.ItemIndex);
+    SetNative(
+        MakeNativeFor(owner, [owner, d, name = std::string(d.Name),
+                              items = std::vector<std::string>(d.Items.begin(), d.Items.end())] {
+            auto* combo = new QComboBox(ParentWidgetOf(owner));
+            Place(*combo, name, d.Bounds);
+            combo->setEditable(false);
+            for (const std::string& item : items) {
+                combo->addItem(ToQString(item));
+            }
+            combo->setCurrentIndex(d.ItemIndex);
+            return combo;
+        }));
 }
 
 int TComboBox::ItemIndex() const {
@@ -221,12 +238,15 @@ std::string TComboBox::Text() const {
 }
 
 TButton::TButton(TComponent* owner, const TButtonDescription& d) : TControl(owner, d.Name) {
-    auto* button = new QPushButton(ToQString(d.Caption), ParentWidgetOf(owner));
-    SetNative(MakeNative(button));
-    Place(*button, d.Name, d.Bounds);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    QObject::connect(button, &QPushButton::clicked, button, [this] { CallHandler(OnClick); });
+    SetNative(MakeNativeFor(owner, [this, owner, d, name = std::string(d.Name),
+                                    caption = std::string(d.Caption)] {
+        auto* button = new QPushButton(ToQString(caption), ParentWidgetOf(owner));
+        Place(*button, name, d.Bounds);
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        QObject::connect(button, &QPushButton::clicked, button, [this] { CallHandler(OnClick); });
+        return button;
+    }));
 }
 
 std::string TButton::Caption() const {
