@@ -10,7 +10,7 @@ build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-de
 test=(libgtest-dev desktop-file-utils appstream clang libclang-rt-14-dev
       # the end-to-end run on a real desktop, its pictures, and the Debian package
       xvfb openbox xdotool x11-utils wmctrl dbus dbus-x11 at-spi2-core python3-pyatspi
-      python3-gi gir1.2-atspi-2.0 imagemagick dpkg-dev xfwm4)
+      python3-gi gir1.2-atspi-2.0 imagemagick dpkg-dev xfwm4 xclip)
 
 case "${1:-}" in
 run) wanted=("${build[@]}") ;;

@@ -16,6 +16,8 @@
 #include <QShowEvent>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <string>
 #include <vector>
 
@@ -122,6 +124,28 @@ class FormWidget : public QWidget {
     void hideEvent(QHideEvent* event) override {
         QWidget::hideEvent(event);
         UpdateCompanion();
+    }
+
+    // A window destroyed from outside (by the window manager or a tool, without asking it to
+    // close) ends as if it had been closed: otherwise the program would go on without a window,
+    // unseen.
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override {
+        if (eventType == "xcb_generic_event_t") {
+            const auto* event = static_cast<const xcb_generic_event_t*>(message);
+            if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY &&
+                reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == winId()) {
+                // Later, once Qt is done with this event: dropping the dead window deletes the
+                // object that is delivering it. A new one is made if the form is shown again.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        destroy();
+                        form_.Close();
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        return QWidget::nativeEvent(eventType, message, result);
     }
 
     void paintEvent(QPaintEvent* event) override {
