@@ -2,6 +2,8 @@
 // the ticker's switch, and how failures reach the error box.
 
 #include "Vcl.h"
+#include "QtOf.h"
+#include "QtStdCtrls.h"
 #include "RecordingApplication.h"
 
 #include <QAccessible>
@@ -138,7 +140,7 @@ Q_DECLARE_METATYPE(Route)
 
 namespace {
 
-void Deliver(TEdit& edit, Route route, const QString& text) {
+void Deliver(QLineEdit& edit, Route route, const QString& text) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&edit);
     switch (route) {
     case Route::Paste:
@@ -222,10 +224,10 @@ void VclTest::textArrivingWithoutTypingIsTakenWholeOrNotAtAll() {
     QFETCH(QString, after);
     QFETCH(bool, refused);
 
-    QWidget window;
+    TForm window(nullptr);
     TEdit edit(&window, {.Name = "edit", .Bounds = {0, 0, 80, 27}, .Text = "", .MaxLength = 2});
     edit.SetText(before.toStdString());
-    edit.end(false);
+    QtOf(&edit)->end(false);
     int refusals = 0;
     std::vector<QString> changes;
     edit.OnKeyPress = [&](char& key) {
@@ -234,22 +236,22 @@ void VclTest::textArrivingWithoutTypingIsTakenWholeOrNotAtAll() {
             ++refusals;
         }
     };
-    edit.OnChange = [&] { changes.push_back(edit.text()); };
+    edit.OnChange = [&] { changes.push_back(QtOf(&edit)->text()); };
 
-    Deliver(edit, route, added);
-    QCOMPARE(edit.text(), after);
+    Deliver(*QtOf(&edit), route, added);
+    QCOMPARE(QtOf(&edit)->text(), after);
     QCOMPARE(refusals, refused ? 1 : 0); // the first refused character ends the check
     // A change is reported once, with its final text; a refused one not at all.
     QCOMPARE(changes, after == before ? std::vector<QString>{} : std::vector<QString>{after});
 
     // Typing goes on from the text the box holds.
-    edit.end(false);
-    QTest::keyClicks(&edit, "8");
-    QCOMPARE(edit.text(), after.size() < 2 ? after + "8" : after);
+    QtOf(&edit)->end(false);
+    QTest::keyClicks(QtOf(&edit), "8");
+    QCOMPARE(QtOf(&edit)->text(), after.size() < 2 ? after + "8" : after);
 }
 
 void VclTest::theProgramsOwnTextsAreNotFiltered() {
-    QWidget window;
+    TForm window(nullptr);
     TEdit edit(&window, {.Name = "edit", .Bounds = {0, 0, 80, 27}, .Text = "", .MaxLength = 2});
     std::vector<char> seen;
     int changes = 0;
@@ -264,15 +266,15 @@ void VclTest::theProgramsOwnTextsAreNotFiltered() {
 void VclTest::timerSwitchKeepsARunningPeriodAndStopsAtOnce() {
     TTimer timer(nullptr, "timer", 1000, true);
     QVERIFY(timer.Enabled());
-    QCOMPARE(timer.timerType(), Qt::PreciseTimer);
+    QCOMPARE(QtOf(&timer)->timerType(), Qt::PreciseTimer);
     QTest::qWait(600);
     timer.SetEnabled(true); // running: the period must not restart
-    QVERIFY(timer.remainingTime() <= 450);
+    QVERIFY(QtOf(&timer)->remainingTime() <= 450);
 
     timer.SetEnabled(false);
     QVERIFY(!timer.Enabled());
     timer.SetEnabled(true); // off: a fresh period starts
-    QVERIFY(timer.remainingTime() > 500);
+    QVERIFY(QtOf(&timer)->remainingTime() > 500);
 
     timer.SetInterval(20);
     timer.SetEnabled(false);

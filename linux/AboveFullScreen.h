@@ -7,9 +7,11 @@
 // along with the slides (minimise, hide, move to another desktop), it is shown again once it
 // no longer follows them; back from its menu or dialog, the keyboard goes back to the slides.
 // Learns of changes from X events only.
-// The only X11 code of the program; elsewhere (a native Wayland platform) it does nothing.
+// Elsewhere (a native Wayland platform) it does nothing. The Linux entry point makes it the Qt
+// forms' stay-on-top companion.
 
 #include "AboveFullScreenRules.h"
+#include "StayOnTop.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
@@ -21,7 +23,7 @@
 class QWindow;
 struct xcb_connection_t;
 
-class AboveFullScreen : public QAbstractNativeEventFilter {
+class AboveFullScreen : public QAbstractNativeEventFilter, public StayOnTopCompanion {
   public:
     // Starts following for a shown top-level window; null unless the platform is X11.
     static std::unique_ptr<AboveFullScreen> Start(QWindow* window);

@@ -1,24 +1,16 @@
 #include "ExtCtrls.h"
 
+#include "NativeTimer.h"
 #include "TApplication.h"
-#include "Text.h"
 
-#include <ctime>
-
-TTimer::TTimer(QObject* owner, std::string_view name, int interval, bool enabled)
-    : QTimer(owner), interval_(interval) {
-    setObjectName(ToQString(name));
-    // The coarse default may move a wake-up by 5 %; a defence is timed to the second.
-    setTimerType(Qt::PreciseTimer);
-    setSingleShot(true);
-    connect(this, &QTimer::timeout, this, [this] { Wake(); });
+TTimer::TTimer(TComponent* owner, std::string_view name, int interval, bool enabled)
+    : TComponent(owner, name), interval_(interval) {
+    SetNative(CreateTimerWake(name, [this] { Wake(); }));
     SetEnabled(enabled);
 }
 
 TickSchedule::Duration TTimer::BootTime() {
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    return SuspendCountingClock();
 }
 
 void TTimer::SetEnabled(bool enabled) {
@@ -29,7 +21,7 @@ void TTimer::SetEnabled(bool enabled) {
     if (enabled) {
         StartRun();
     } else {
-        stop();
+        StopTimerWake(*Native());
     }
 }
 
@@ -55,7 +47,7 @@ void TTimer::Wake() {
     for (std::int64_t due = schedule_.TakeDue(now); due > 0 && enabled_ && run == run_; --due) {
         CallHandler(OnTimer);
     }
-    if (enabled_ && !isActive()) {
+    if (enabled_ && !TimerWakeArmed(*Native())) {
         ArmForNextPeriod();
     }
 }
@@ -63,6 +55,6 @@ void TTimer::Wake() {
 void TTimer::ArmForNextPeriod() {
     // Rounded down: the event loop adds its own rounding up, and Wake takes a period that ends
     // within a millisecond.
-    const auto wait = std::chrono::floor<std::chrono::milliseconds>(schedule_.UntilNext(clock_()));
-    start(static_cast<int>(wait.count()));
+    ArmTimerWake(*Native(),
+                 std::chrono::floor<std::chrono::milliseconds>(schedule_.UntilNext(clock_())));
 }

@@ -1,0 +1,258 @@
+#include "StdCtrls.h"
+
+#include "EditJudge.h"
+#include "KeyCodes.h"
+#include "QtGraphics.h"
+#include "QtNative.h"
+#include "QtStdCtrls.h"
+#include "TApplication.h"
+#include "Text.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QValidator>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+void Place(QWidget& control, std::string_view name, const TBounds& bounds) {
+    control.setObjectName(ToQString(name));
+    control.setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
+}
+
+// Measuring text loads fonts; a label not on screen yet waits until it is shown, so that
+// start-up measures only what it shows, once its window exists.
+class LabelWidget : public QLabel {
+  public:
+    using QLabel::QLabel;
+
+    void SetCaption(const QString& caption) {
+        setText(caption);
+        if (isVisible()) {
+            Fit();
+        } else {
+            fitPending_ = true;
+        }
+    }
+
+  protected:
+    void showEvent(QShowEvent* event) override {
+        if (fitPending_) {
+            Fit();
+        }
+        QLabel::showEvent(event);
+    }
+
+  private:
+    // Sized to the text from the top-left corner, so a longer caption grows to the right.
+    void Fit() {
+        fitPending_ = false;
+        resize(sizeHint());
+    }
+
+    bool fitPending_ = false;
+};
+
+// Typed keys pass the component's key handler before Qt sees them. Every change of the text passes
+// QLineEdit's validator, and a text the validator hands back replaces it, also for
+// QLineEdit::setText, which is what Qt's accessible line edit calls (a validator's refusal alone is
+// ignored there). So the filter always accepts, handing back the judged text: the text before the
+// change when the change is refused, or the change cut to the maximum length. QLineEdit's own
+// maximum length stays unlimited: it would cut inserted text before the validator sees it.
+class EditWidget : public QLineEdit {
+  public:
+    EditWidget(TEdit& edit, QWidget* parent, const QString& text, int maxLength)
+        : QLineEdit(parent), edit_(edit), maxLength_(maxLength) {
+        setValidator(new InsertionFilter(*this));
+        SetText(text); // before the change handler is connected: no change to report yet
+        connect(this, &QLineEdit::textChanged, this, [this](const QString& now) {
+            if (now == committed_) {
+                return; // a refused change put the text back
+            }
+            committed_ = now;
+            CallHandler(edit_.OnChange);
+        });
+    }
+
+    void SetText(const QString& text) {
+        settingText_ = true;
+        setText(text);
+        settingText_ = false;
+        committed_ = this->text();
+    }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const std::optional<QByteArray> codes = TypedKeyCodes(*event);
+        if (!codes) {
+            QLineEdit::keyPressEvent(event);
+            return;
+        }
+        if (!edit_.PassKeys(std::string_view(codes->data(), codes->size()))) {
+            event->accept();
+            return;
+        }
+        typing_ = true;
+        QLineEdit::keyPressEvent(event);
+        typing_ = false;
+    }
+
+  private:
+    class InsertionFilter : public QValidator {
+      public:
+        explicit InsertionFilter(EditWidget& edit) : QValidator(&edit), edit_(edit) {}
+        State validate(QString& input, int& cursor) const override {
+            edit_.Judge(input, cursor);
+            return Acceptable;
+        }
+
+      private:
+        EditWidget& edit_;
+    };
+
+    void Judge(QString& proposed, int& cursor) {
+        if (settingText_) {
+            return; // the program's own texts are trusted
+        }
+        const EditVerdict verdict =
+            JudgeEdit(committed_.toStdU32String(), proposed.toStdU32String(),
+                      static_cast<std::size_t>(maxLength_), [this](std::u32string_view inserted) {
+                          // Typed keys were filtered already, one by one.
+                          return typing_ || edit_.AdmitsArriving(inserted);
+                      });
+        const QString judged = QString::fromStdU32String(verdict.Text);
+        if (judged != proposed) {
+            proposed = judged;
+            cursor = static_cast<int>(
+                QString::fromStdU32String(verdict.Text.substr(0, verdict.Cursor)).size());
+        }
+    }
+
+    TEdit& edit_;
+    int maxLength_ = 0; // 0: no limit
+    bool typing_ = false;
+    bool settingText_ = false;
+    QString committed_; // the text before the edit being checked
+};
+
+} // namespace
+
+TLabel::TLabel(TComponent* owner, const TLabelDescription& d) : TControl(owner, d.Name) {
+    // Copies: the widget may be built later than the description lives.
+    SetNative(MakeNativeFor(owner,
+                            [owner, d, name = std::string(d.Name), caption = std::string(d.Caption),
+                             fontName = std::string(d.Font ? d.Font->Name : "")] {
+                                auto* label = new LabelWidget(ParentWidgetOf(owner));
+                                Place(*label, name, d.Bounds);
+                                if (d.Font) {
+                                    TFont font = *d.Font;
+                                    font.Name = fontName;
+                                    ApplyFont(*label, font);
+                                }
+                                if (d.Color != TColor::clDefault) {
+                                    ApplyColors(*label, TColor::clDefault, d.Color);
+                                }
+                                label->SetCaption(ToQString(caption));
+                                label->setVisible(d.Visible);
+                                return label;
+                            }));
+}
+
+void TLabel::SetCaption(std::string_view caption) {
+    static_cast<LabelWidget*>(NativeAs<QLabel>(this))->SetCaption(ToQString(caption));
+}
+
+std::string TLabel::Caption() const {
+    return ToStdString(NativeAs<QLabel>(this)->text());
+}
+
+TEdit::TEdit(TComponent* owner, const TEditDescription& d) : TControl(owner, d.Name) {
+    SetNative(MakeNativeFor(
+        owner, [this, owner, d, name = std::string(d.Name), text = std::string(d.Text)] {
+            auto* edit = new EditWidget(*this, ParentWidgetOf(owner), ToQString(text), d.MaxLength);
+            Place(*edit, name, d.Bounds);
+            return edit;
+        }));
+}
+
+std::string TEdit::Text() const {
+    return ToStdString(NativeAs<QLineEdit>(this)->text());
+}
+
+void TEdit::SetText(std::string_view text) {
+    static_cast<EditWidget*>(NativeAs<QLineEdit>(this))->SetText(ToQString(text));
+}
+
+std::optional<QByteArray> TypedKeyCodes(const QKeyEvent& event) {
+    switch (event.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Delete:
+        return std::nullopt;
+    case Qt::Key_Backspace:
+        return QByteArray(1, '\b');
+    default:
+        break;
+    }
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    if (modifiers.testFlag(Qt::ControlModifier) && !modifiers.testFlag(Qt::AltModifier)) {
+        // Ctrl with a letter (or one of [\]^_) types a control character: Ctrl+C is 3.
+        if (event.key() >= Qt::Key_A && event.key() <= Qt::Key_Underscore) {
+            return QByteArray(1, static_cast<char>(event.key() - Qt::Key_At));
+        }
+        return std::nullopt;
+    }
+    if (event.text().isEmpty()) {
+        return std::nullopt;
+    }
+    return QByteArray::fromStdString(KeyCodesOf(event.text().toStdU32String(), true));
+}
+
+TComboBox::TComboBox(TComponent* owner, const TComboBoxDescription& d) : TControl(owner, d.Name) {
+    SetNative(
+        MakeNativeFor(owner, [owner, d, name = std::string(d.Name),
+                              items = std::vector<std::string>(d.Items.begin(), d.Items.end())] {
+            auto* combo = new QComboBox(ParentWidgetOf(owner));
+            Place(*combo, name, d.Bounds);
+            combo->setEditable(false);
+            for (const std::string& item : items) {
+                combo->addItem(ToQString(item));
+            }
+            combo->setCurrentIndex(d.ItemIndex);
+            return combo;
+        }));
+}
+
+int TComboBox::ItemIndex() const {
+    return NativeAs<QComboBox>(this)->currentIndex();
+}
+
+void TComboBox::SetItemIndex(int index) {
+    NativeAs<QComboBox>(this)->setCurrentIndex(index);
+}
+
+std::string TComboBox::Text() const {
+    return ToStdString(NativeAs<QComboBox>(this)->currentText());
+}
+
+TButton::TButton(TComponent* owner, const TButtonDescription& d) : TControl(owner, d.Name) {
+    SetNative(MakeNativeFor(owner, [this, owner, d, name = std::string(d.Name),
+                                    caption = std::string(d.Caption)] {
+        auto* button = new QPushButton(ToQString(caption), ParentWidgetOf(owner));
+        Place(*button, name, d.Bounds);
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        QObject::connect(button, &QPushButton::clicked, button, [this] { CallHandler(OnClick); });
+        return button;
+    }));
+}
+
+std::string TButton::Caption() const {
+    return ToStdString(NativeAs<QPushButton>(this)->text());
+}

@@ -1,0 +1,279 @@
+#include "TForm.h"
+
+#include "Menus.h"
+#include "QtGraphics.h"
+#include "QtNative.h"
+#include "StayOnTop.h"
+#include "TApplication.h"
+#include "Text.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QEventLoop>
+#include <QIcon>
+#include <QMenu>
+#include <QShowEvent>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <string>
+#include <vector>
+
+void TNativeDeleter::operator()(TNativeComponent* native) const noexcept {
+    delete native;
+}
+
+bool TControl::Visible() const {
+    return NativeAs<QWidget>(this)->isVisible();
+}
+
+void TControl::SetVisible(bool visible) {
+    NativeAs<QWidget>(this)->setVisible(visible);
+}
+
+TBounds TControl::BoundsRect() const {
+    const QWidget* widget = NativeAs<QWidget>(this);
+    if (widget->isWindow()) {
+        return {widget->x(), widget->y(), widget->width() + TForm::FrameWidth,
+                widget->height() + TForm::FrameHeight};
+    }
+    return {widget->x(), widget->y(), widget->width(), widget->height()};
+}
+
+namespace {
+
+StayOnTopCompanionFactory& CompanionFactory() {
+    static StayOnTopCompanionFactory factory;
+    return factory;
+}
+
+// The form's window: it keeps what the window system needs to know about the form and hands the
+// user's actions to the form's handlers.
+class FormWidget : public QWidget {
+  public:
+    FormWidget(TForm& form, QWidget* owner) : QWidget(owner, Qt::Window), form_(form) {}
+
+    TFormStyle style = TFormStyle::fsNormal;
+    TBorderIcons borderIcons = TBorderIcons::biDefault;
+    TPopupMenu* popupMenu = nullptr;
+    QEventLoop* modalLoop = nullptr;
+
+    Qt::WindowFlags FlagsFor(TFormStyle wanted) const {
+        // A form with an owner is a dialog to the window system: only then does Qt make it
+        // transient for the owner, which keeps it above an always-on-top owner.
+        Qt::WindowFlags flags = parentWidget() != nullptr ? Qt::Dialog : Qt::Window;
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint;
+        if (borderIcons == TBorderIcons::biDefault) {
+            flags |= Qt::WindowMinMaxButtonsHint;
+        }
+        if (wanted == TFormStyle::fsStayOnTop) {
+            flags |= Qt::WindowStaysOnTopHint;
+        }
+        return flags;
+    }
+
+    void SetStyle(TFormStyle wanted) {
+        if (wanted == style) {
+            return;
+        }
+        style = wanted;
+        const Qt::WindowFlags flags = FlagsFor(wanted);
+        if (QWindow* window = windowHandle()) {
+            // Tell the window system directly: setWindowFlags would destroy and re-create a
+            // shown window, which moves it and makes it flicker in front of the audience.
+            overrideWindowFlags(flags);
+            window->setFlags(flags);
+        } else {
+            setWindowFlags(flags);
+        }
+        UpdateCompanion();
+    }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (!CallHandler(form_.OnClose)) {
+            // A failing close handler keeps the form open, as it would any other failed action.
+            event->ignore();
+            return;
+        }
+        event->accept();
+        if (modalLoop != nullptr) {
+            modalLoop->quit();
+        }
+        if (Application != nullptr && Application->MainForm() == &form_) {
+            QApplication::quit();
+        }
+    }
+
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        if (popupMenu == nullptr) {
+            QWidget::contextMenuEvent(event);
+            return;
+        }
+        NativeAs<QMenu>(popupMenu)->popup(event->globalPos());
+    }
+
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        UpdateCompanion();
+    }
+
+    void hideEvent(QHideEvent* event) override {
+        QWidget::hideEvent(event);
+        UpdateCompanion();
+    }
+
+    // A window destroyed from outside (by the window manager or a tool, without asking it to
+    // close) ends as if it had been closed: otherwise the program would go on without a window,
+    // unseen.
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override {
+        if (eventType == "xcb_generic_event_t") {
+            const auto* event = static_cast<const xcb_generic_event_t*>(message);
+            if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY &&
+                reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == winId()) {
+                // Later, once Qt is done with this event: dropping the dead window deletes the
+                // object that is delivering it. A new one is made if the form is shown again.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        destroy();
+                        form_.Close();
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        return QWidget::nativeEvent(eventType, message, result);
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        QWidget::paintEvent(event);
+        if (parentWidget() == nullptr) {
+            FirstFrameShown();
+        }
+    }
+
+  private:
+    // A shown form of the program's own kept on top gets the desktop's companion, if any. An
+    // owned form is transient for its owner already, and must stay so.
+    void UpdateCompanion() {
+        const bool wanted = style == TFormStyle::fsStayOnTop && parentWidget() == nullptr &&
+                            isVisible() && CompanionFactory();
+        if (!wanted) {
+            companion_.reset();
+        } else if (!companion_) {
+            companion_ = CompanionFactory()(windowHandle());
+        }
+    }
+
+    TForm& form_;
+    std::unique_ptr<StayOnTopCompanion> companion_;
+};
+
+FormWidget& WidgetOf(const TForm& form) {
+    return *static_cast<FormWidget*>(NativeAs<QWidget>(&form));
+}
+
+} // namespace
+
+void SetStayOnTopCompanion(StayOnTopCompanionFactory factory) {
+    CompanionFactory() = std::move(factory);
+}
+
+TForm::TForm(TComponent* owner) : TControl(owner) {
+    SetNative(MakeFormNative(
+        owner, [this, owner] { return new FormWidget(*this, ParentWidgetOf(owner)); }));
+}
+
+TForm::~TForm() = default;
+
+void TForm::Describe(const TFormDescription& d) {
+    SetName(d.Name);
+    // Kept until the widget exists: the texts the description points to may not live so long.
+    const std::string name(d.Name);
+    const std::string caption(d.Caption);
+    const std::string fontName(d.Font.Name);
+    const std::string icon(d.Icon);
+    Native()->WhenBuilt([d, name, caption, fontName, icon](QObject& object) {
+        auto& widget = static_cast<FormWidget&>(object);
+        widget.setObjectName(ToQString(name));
+        widget.setWindowTitle(ToQString(caption));
+        widget.borderIcons = d.BorderIcons;
+        widget.style = d.FormStyle;
+        widget.setWindowFlags(widget.FlagsFor(d.FormStyle));
+        TFont font = d.Font;
+        font.Name = fontName;
+        ApplyFont(widget, font);
+        ApplyColors(widget, TColor::clDefault, d.Color);
+        widget.resize(d.Bounds.Width - FrameWidth, d.Bounds.Height - FrameHeight);
+        if (d.Position == TPosition::poDesigned) {
+            widget.move(d.Bounds.Left, d.Bounds.Top);
+        }
+        if (!icon.empty()) {
+            widget.setWindowIcon(ResourceIcon(icon));
+        }
+    });
+}
+
+std::string TForm::Caption() const {
+    return ToStdString(WidgetOf(*this).windowTitle());
+}
+
+void TForm::SetFormStyle(TFormStyle style) {
+    WidgetOf(*this).SetStyle(style);
+}
+
+TFormStyle TForm::FormStyle() const {
+    return WidgetOf(*this).style;
+}
+
+void TForm::SetWidth(int width) {
+    QWidget& widget = WidgetOf(*this);
+    widget.resize(width - FrameWidth, widget.height());
+}
+
+void TForm::SetHeight(int height) {
+    QWidget& widget = WidgetOf(*this);
+    widget.resize(widget.width(), height - FrameHeight);
+}
+
+void TForm::SetPopupMenu(TPopupMenu* menu) {
+    WidgetOf(*this).popupMenu = menu;
+}
+
+void TForm::Show() {
+    WidgetOf(*this).show();
+}
+
+void TForm::ShowModal() {
+    FormWidget& widget = WidgetOf(*this);
+    widget.setWindowModality(Qt::ApplicationModal);
+    widget.show();
+    widget.raise();
+    widget.activateWindow();
+    QEventLoop loop;
+    widget.modalLoop = &loop;
+    loop.exec(QEventLoop::DialogExec);
+    widget.modalLoop = nullptr;
+    widget.setWindowModality(Qt::NonModal);
+}
+
+void TForm::Close() {
+    WidgetOf(*this).close();
+}
+
+void TForm::SetTabOrder(std::initializer_list<TControl*> controls) {
+    // Queued after the controls' own widgets when those wait.
+    Native()->WhenBuilt([order = std::vector<TControl*>(controls)](QObject&) {
+        QWidget* previous = nullptr;
+        for (TControl* control : order) {
+            QWidget* widget = NativeAs<QWidget>(control);
+            if (previous != nullptr) {
+                QWidget::setTabOrder(previous, widget);
+            }
+            previous = widget;
+        }
+    });
+}
