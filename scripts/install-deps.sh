@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever Debian packages the timer needs and are missing.
-# Usage: install-deps.sh run|test [PACKAGE...]
-#   run: build and start; test: build and run every test; PACKAGE: more that a tool needs.
+# Usage: install-deps.sh run|test|windows [PACKAGE...]
+#   run: build and start; test: build and run every test; windows: cross-build the Windows
+#   programs, their zips and installer, and run them under Wine; PACKAGE: more that a tool needs.
 # Quick and silent when everything is already there.
 set -euo pipefail
 
@@ -11,11 +12,18 @@ test=(libgtest-dev desktop-file-utils appstream clang libclang-rt-14-dev
       # the end-to-end run on a real desktop, its pictures, and the Debian package
       xvfb openbox xdotool x11-utils wmctrl dbus dbus-x11 at-spi2-core python3-pyatspi
       python3-gi gir1.2-atspi-2.0 imagemagick dpkg-dev xfwm4)
+# MinGW-w64 with POSIX threads (std::thread and friends), GoogleTest's sources to cross-build it,
+# Wine for both the 64-bit and the 32-bit programs (wine32 is an i386 package), NSIS and zip for
+# what is handed out; the desktop tools of the end-to-end run come with the test list.
+windows=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest
+         wine wine64 wine32:i386 nsis zip python3
+         xvfb openbox xdotool x11-utils)
 
 case "${1:-}" in
 run) wanted=("${build[@]}") ;;
 test) wanted=("${build[@]}" "${test[@]}") ;;
-*) echo "usage: $0 run|test [PACKAGE...]" >&2; exit 2 ;;
+windows) wanted=("${windows[@]}") ;;
+*) echo "usage: $0 run|test|windows [PACKAGE...]" >&2; exit 2 ;;
 esac
 shift
 wanted+=("$@")
@@ -33,5 +41,13 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+# Packages of another architecture (wine32:i386) come only once dpkg knows that architecture.
+for pkg in "${missing[@]}"; do
+    arch=${pkg#*:}
+    if [ "$arch" != "$pkg" ] && [ "$arch" != "$(dpkg --print-architecture)" ] &&
+        ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+        dpkg --add-architecture "$arch"
+    fi
+done
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

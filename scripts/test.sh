@@ -8,4 +8,6 @@ bash scripts/build.sh
 # bounded fuzzing run over the entry rules; the plain suite's summary comes last.
 bash scripts/sanitize.sh
 bash scripts/fuzz.sh
+# The Windows programs: cross-built for 32-bit and 64-bit Windows and tested under Wine.
+bash scripts/windows.sh test
 ctest --test-dir build --output-on-failure
