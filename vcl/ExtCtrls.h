@@ -1,8 +1,7 @@
 #pragma once
 
+#include "Classes.h"
 #include "TickSchedule.h"
-
-#include <QTimer>
 
 #include <functional>
 #include <string_view>
@@ -14,12 +13,13 @@
 // while the machine is suspended. When events could not be delivered for a while (a stall, a busy
 // machine, a suspend), the next wake-up runs OnTimer once for every period that has ended, so the
 // count agrees with the time that has passed; a handler that switches the ticker off stops the
-// rest at once.
-class TTimer : public QTimer {
+// rest at once. The schedule is the same on every implementation; each gives only a one-shot
+// wake-up on its event loop and the clock (see NativeTimer.h).
+class TTimer : public TComponent {
   public:
     using Clock = std::function<TickSchedule::Duration()>;
 
-    TTimer(QObject* owner, std::string_view name, int interval = 1000, bool enabled = true);
+    TTimer(TComponent* owner, std::string_view name, int interval = 1000, bool enabled = true);
 
     std::function<void()> OnTimer;
     void SetEnabled(bool enabled);
@@ -27,13 +27,16 @@ class TTimer : public QTimer {
     void SetInterval(int milliseconds);
     int Interval() const { return interval_; }
 
-    // The time the periods are measured on; CLOCK_BOOTTIME unless replaced (tests do).
+    // The time the periods are measured on; the platform's suspend-counting clock unless
+    // replaced (tests do).
     void SetClock(Clock clock) { clock_ = std::move(clock); }
     static TickSchedule::Duration BootTime();
 
+    // For the implementations: the native wake-up has come.
+    void Wake();
+
   private:
     void StartRun();
-    void Wake();
     void ArmForNextPeriod();
 
     Clock clock_ = &BootTime;

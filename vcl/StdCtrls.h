@@ -1,21 +1,13 @@
 #pragma once
 
+#include "Controls.h"
 #include "Graphics.h"
-
-#include <QByteArray>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-
-class QKeyEvent;
-class QShowEvent;
 
 struct TLabelDescription {
     std::string_view Name;
@@ -27,19 +19,12 @@ struct TLabelDescription {
 };
 
 // A text that sizes itself to its caption, from its top-left corner.
-class TLabel : public QLabel {
+class TLabel : public TControl {
   public:
-    TLabel(QWidget* owner, const TLabelDescription& description);
+    TLabel(TComponent* owner, const TLabelDescription& description);
 
     void SetCaption(std::string_view caption);
     std::string Caption() const;
-
-  protected:
-    void showEvent(QShowEvent* event) override;
-
-  private:
-    void Fit();
-    bool fitPending_ = false;
 };
 
 struct TEditDescription {
@@ -50,36 +35,29 @@ struct TEditDescription {
 };
 
 // The one-line entry box. Every typed character goes to OnKeyPress first, as the bytes it has in
-// code page 936, one call per byte; a handler that sets the key to 0 keeps the character out of
-// the box. Text that arrives without typing (pasted, dropped, from an input method) goes through
-// the same handler and is taken whole or not at all.
-class TEdit : public QLineEdit {
+// code page 936, one call per byte; Backspace, Enter, Escape and Ctrl with a letter arrive as
+// their control codes. A handler that sets the key to 0 keeps the character out of the box.
+// Text that arrives without typing (pasted, dropped, from an input method) goes through the same
+// handler and is taken whole or not at all.
+class TEdit : public TControl {
   public:
-    TEdit(QWidget* owner, const TEditDescription& description);
+    TEdit(TComponent* owner, const TEditDescription& description);
 
     std::function<void(char& key)> OnKeyPress;
     // Runs after every change of the text, the program's own included.
     std::function<void()> OnChange;
 
     std::string Text() const;
+    // The program's own texts are not filtered.
     void SetText(std::string_view text);
 
-  protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-  private:
-    class InsertionFilter;
-    bool PassKeys(const QByteArray& codes);
-    bool AdmitsEdit(const QString& proposed);
-
-    bool typing_ = false;
-    bool settingText_ = false;
-    QString committed_; // the text before the edit being checked
+    // For the implementations: passes key codes to OnKeyPress one by one; false as soon as one
+    // is refused (set to 0) or the handler failed.
+    bool PassKeys(std::string_view codes);
+    // For the implementations: whether text arriving without typing is taken (all of its
+    // characters pass OnKeyPress as they would when typed, control characters as 0).
+    bool AdmitsArriving(std::u32string_view inserted);
 };
-
-// The key codes a key press types, as the handler of a typed key sees them, or nothing for keys
-// that only move, delete or change focus.
-std::optional<QByteArray> TypedKeyCodes(const QKeyEvent& event);
 
 struct TComboBoxDescription {
     std::string_view Name;
@@ -89,12 +67,12 @@ struct TComboBoxDescription {
 };
 
 // A drop-down list: only its items can be chosen.
-class TComboBox : public QComboBox {
+class TComboBox : public TControl {
   public:
-    TComboBox(QWidget* owner, const TComboBoxDescription& description);
+    TComboBox(TComponent* owner, const TComboBoxDescription& description);
 
-    int ItemIndex() const { return currentIndex(); }
-    void SetItemIndex(int index) { setCurrentIndex(index); }
+    int ItemIndex() const;
+    void SetItemIndex(int index);
     std::string Text() const;
 };
 
@@ -105,9 +83,10 @@ struct TButtonDescription {
 };
 
 // A push button that is never a default button: Enter does not press it behind the user's back.
-class TButton : public QPushButton {
+class TButton : public TControl {
   public:
-    TButton(QWidget* owner, const TButtonDescription& description);
+    TButton(TComponent* owner, const TButtonDescription& description);
 
     std::function<void()> OnClick;
+    std::string Caption() const;
 };

@@ -1,16 +1,15 @@
 #pragma once
 
+#include "Classes.h"
+#include "ErrorBoxText.h"
+#include "TForm.h"
+
 #include <exception>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <utility>
-
-class QApplication;
-class QWidget;
-class TForm;
 
 // The exception a handler may throw for a failure it cannot describe otherwise; anything that is
 // no std::exception reaches the error box as one of these, with an empty message.
@@ -19,25 +18,20 @@ class Exception : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The text of the error box: the message, and a full stop after it unless it ends in one already
-// (or in a character that sorts before it).
-std::string ErrorBoxText(std::string_view message);
-
-// The one application object: it owns the Qt application, the forms, the title and the error box.
-class TApplication {
+// The one application object: it owns the toolkit's application, the forms, the title and the
+// error box.
+class TApplication : public TComponent {
   public:
-    // Creates the Qt application, unless one exists already (as in the widget tests).
+    // Starts the toolkit, unless it runs already (as in the widget tests).
     TApplication(int& argc, char** argv);
-    ~TApplication();
-    TApplication(const TApplication&) = delete;
-    TApplication& operator=(const TApplication&) = delete;
+    ~TApplication() override;
 
     void Initialize();
 
     // Creates a form into its global pointer and runs its OnCreate. The first form becomes the
-    // main form; later ones belong to it, so that the window manager keeps them above it.
+    // main form; later ones are owned by it, so that the window system keeps them above it.
     template <class Form> void CreateForm(Form*& reference) {
-        auto form = std::make_unique<Form>(MainFormWidget());
+        auto form = std::make_unique<Form>(MainForm());
         reference = form.get();
         Adopt(std::move(form));
     }
@@ -48,23 +42,22 @@ class TApplication {
     // Shows the main form and processes events until it is closed.
     void Run();
 
-    // Shows what escaped a handler in the error box, or hands it to OnException when that is set.
+    // Shows what escaped a handler in the error box (captioned with Title, an OK button and the
+    // stop icon, owned by the window the user works in), or hands it to OnException when set.
     void ShowException(const std::exception& error);
     std::function<void(const std::exception& error)> OnException;
 
   private:
-    QWidget* MainFormWidget() const;
     void Adopt(std::unique_ptr<TForm> form);
 
-    std::unique_ptr<QApplication> qtApplication_;
     std::unique_ptr<TForm> mainForm_;
 };
 
 extern TApplication* Application;
 
 // Runs an event handler the way the message loop would: whatever it throws is shown in the error
-// box and the program carries on. Exceptions never travel on into Qt's own frames. Returns false
-// when the handler threw.
+// box and the program carries on. Exceptions never travel on into the toolkit's own frames.
+// Returns false when the handler threw.
 template <class Handler, class... Args> bool CallHandler(const Handler& handler, Args&&... args) {
     if (!handler) {
         return true;

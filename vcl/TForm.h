@@ -1,16 +1,13 @@
 #pragma once
 
+#include "Controls.h"
 #include "Graphics.h"
-
-#include <QWidget>
 
 #include <functional>
 #include <initializer_list>
-#include <memory>
+#include <string>
 #include <string_view>
 
-class AboveFullScreen;
-class QEventLoop;
 class TPopupMenu;
 
 enum class TFormStyle { fsNormal, fsStayOnTop };
@@ -27,26 +24,31 @@ struct TFormDescription {
     TBounds Bounds; // outer size, title bar and frame included, as laid out
     TColor Color = TColor::clBtnFace;
     TFont Font;
-    std::string_view Icon; // a Qt resource path, or empty
+    std::string_view Icon; // the program's icon resource, or empty
 };
 
-// A top-level window. Sizes are outer sizes as the forms were laid out; the client area is what
-// is left inside a standard frame, wherever the window manager draws its own.
-class TForm : public QWidget {
+// A top-level window; the program's forms derive from it. Sizes are outer sizes as the forms were
+// laid out; the client area is what is left inside a standard frame, wherever the window manager
+// draws its own. A form with an owner is owned by that form's window too: the window system keeps
+// it above its owner, and it is created hidden.
+class TForm : public TControl {
   public:
-    explicit TForm(QWidget* owner);
+    explicit TForm(TComponent* owner);
     ~TForm() override;
 
     std::function<void()> OnCreate;
-    // Runs whenever the form closes, by Close or by the title bar's close button.
+    // Runs whenever the form closes, by Close or by the title bar's close button; when it throws,
+    // the form stays open.
     std::function<void()> OnClose;
 
+    std::string Caption() const;
     void SetFormStyle(TFormStyle style);
-    TFormStyle FormStyle() const { return style_; }
+    TFormStyle FormStyle() const;
     void SetWidth(int width);
     void SetHeight(int height);
-    void SetPopupMenu(TPopupMenu* menu) { popupMenu_ = menu; }
+    void SetPopupMenu(TPopupMenu* menu);
 
+    void Show();
     // Shows the form modal to the whole application and returns once it is closed.
     void ShowModal();
     void Close();
@@ -61,21 +63,5 @@ class TForm : public QWidget {
   protected:
     void Describe(const TFormDescription& description);
     // Focus moves through the controls in this order with Tab.
-    static void SetTabOrder(std::initializer_list<QWidget*> controls);
-
-    void closeEvent(QCloseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-  private:
-    Qt::WindowFlags FlagsFor(TFormStyle style) const;
-    // A shown form of its own kept on top also stays above a full-screen slide show.
-    void UpdateAboveFullScreen();
-
-    TFormStyle style_ = TFormStyle::fsNormal;
-    TBorderIcons borderIcons_ = TBorderIcons::biDefault;
-    TPopupMenu* popupMenu_ = nullptr;
-    QEventLoop* modalLoop_ = nullptr;
-    std::unique_ptr<AboveFullScreen> aboveFullScreen_;
+    void SetTabOrder(std::initializer_list<TControl*> controls);
 };

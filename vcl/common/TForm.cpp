@@ -1,0 +1,7 @@
+#include "TForm.h"
+
+#include "TApplication.h"
+
+void TForm::DoCreate() {
+    CallHandler(OnCreate);
+}
