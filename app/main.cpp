@@ -1,3 +1,4 @@
+#include "AboveFullScreen.h"
 #include "Platform.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -12,6 +13,8 @@ int main(int argc, char* argv[]) {
     TApplication application(argc, argv);
     // Ties the windows to the installed desktop entry, for the taskbar's icon and name.
     QGuiApplication::setDesktopFileName("io.github.defencetimer.DefenceTimer");
+    // The countdown window kept on top also stays above a full-screen slide show.
+    SetStayOnTopCompanion([](QWindow* window) { return AboveFullScreen::Start(window); });
     try {
         Application->Initialize();
         Application->CreateForm(Form1);

@@ -6,7 +6,7 @@
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1(QWidget* owner) : TForm(owner) {
+TForm1::TForm1(TComponent* owner) : TForm(owner) {
     CreateComponents();
 }
 
@@ -34,7 +34,7 @@ void TForm1::N2Click() {
 
 // Set time: the count pauses while the dialog is open; closing it switches the ticker on again.
 void TForm1::N3Click() {
-    Form2->Label4->setVisible(false);
+    Form2->Label4->SetVisible(false);
     Timer1->SetEnabled(false);
     Form2->ShowModal();
 }

@@ -14,7 +14,7 @@ class TTimer;
 
 class TForm1 : public TForm {
   public:
-    explicit TForm1(QWidget* owner);
+    explicit TForm1(TComponent* owner);
 
     TLabel* Label1 = nullptr;
     TLabel* Label2 = nullptr;

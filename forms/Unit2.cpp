@@ -8,14 +8,14 @@
 
 TForm2* Form2 = nullptr;
 
-TForm2::TForm2(QWidget* owner) : TForm(owner) {
+TForm2::TForm2(TComponent* owner) : TForm(owner) {
     CreateComponents();
 }
 
 // The message stays up, over later corrections, until the dialog is next opened.
 void TForm2::ShowMessage(std::string_view message) {
     Label4->SetCaption(message);
-    Label4->setVisible(true);
+    Label4->SetVisible(true);
 }
 
 void TForm2::Reset(const EntryDefaults& defaults) {

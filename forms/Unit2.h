@@ -16,7 +16,7 @@ struct EntryDefaults;
 
 class TForm2 : public TForm {
   public:
-    explicit TForm2(QWidget* owner);
+    explicit TForm2(TComponent* owner);
 
     TLabel* Label1 = nullptr;
     TLabel* Label2 = nullptr;

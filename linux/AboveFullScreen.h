@@ -4,9 +4,11 @@
 // that stack an activated full-screen window above every "above" window: while the active
 // window is full-screen and not one of ours, ours is made transient for it (WM_TRANSIENT_FOR),
 // which such window managers stack above its parent. Learns of changes from X events only.
-// The only X11 code of the program; elsewhere (a native Wayland platform) it does nothing.
+// The only X11 code of the program; elsewhere (a native Wayland platform) it does nothing. The
+// Linux entry point makes it the Qt forms' stay-on-top companion.
 
 #include "AboveFullScreenRules.h"
+#include "StayOnTop.h"
 
 #include <QAbstractNativeEventFilter>
 
@@ -16,7 +18,7 @@
 class QWindow;
 struct xcb_connection_t;
 
-class AboveFullScreen : public QAbstractNativeEventFilter {
+class AboveFullScreen : public QAbstractNativeEventFilter, public StayOnTopCompanion {
   public:
     // Starts following for a shown top-level window; null unless the platform is X11.
     static std::unique_ptr<AboveFullScreen> Start(QWindow* window);

@@ -52,18 +52,18 @@ void FormsTest::cleanup() {
 }
 
 void FormsTest::startupShowsEightMinutesThenCountsDownToZero() {
-    QCOMPARE(Form1->windowTitle(), "倒计时");
-    QCOMPARE(Form2->windowTitle(), "时间设定");
+    QCOMPARE(QtOf(Form1)->windowTitle(), "倒计时");
+    QCOMPARE(QtOf(Form2)->windowTitle(), "时间设定");
     QCOMPARE(Shown(), "08 : 00");
     QVERIFY(Form1->Timer1->Enabled());
     QCOMPARE(Form1->Timer1->Interval(), 1000);
-    QVERIFY(!Form2->isVisible());
-    QCOMPARE(Form1->size(), QSize(145 - TForm::FrameWidth, 135 - TForm::FrameHeight));
-    QVERIFY(Form1->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QVERIFY(!Form1->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
-    QVERIFY(!Form1->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-    QVERIFY(Form1->windowFlags().testFlag(Qt::WindowCloseButtonHint));
-    QVERIFY(!Form1->windowIcon().isNull());
+    QVERIFY(!QtOf(Form2)->isVisible());
+    QCOMPARE(QtOf(Form1)->size(), QSize(145 - TForm::FrameWidth, 135 - TForm::FrameHeight));
+    QVERIFY(QtOf(Form1)->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(!QtOf(Form1)->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!QtOf(Form1)->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(QtOf(Form1)->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!QtOf(Form1)->windowIcon().isNull());
 
     Tick();
     QCOMPARE(Shown(), "07 : 59");
@@ -80,48 +80,48 @@ void FormsTest::startupShowsEightMinutesThenCountsDownToZero() {
 
 void FormsTest::menuListsFourCommandsAndKeepsItsCheckMarks() {
     QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(40, 40),
-                                 Form1->mapToGlobal(QPoint(40, 40)));
-    QApplication::sendEvent(Form1, &rightClick);
-    QTRY_VERIFY(Form1->PopupMenu1->isVisible());
+                                 QtOf(Form1)->mapToGlobal(QPoint(40, 40)));
+    QApplication::sendEvent(QtOf(Form1), &rightClick);
+    QTRY_VERIFY(QtOf(Form1->PopupMenu1)->isVisible());
     QStringList captions;
-    for (QAction* action : Form1->PopupMenu1->actions()) {
+    for (QAction* action : QtOf(Form1->PopupMenu1)->actions()) {
         captions << action->text();
     }
     QCOMPARE(captions, QStringList({"重新计时", "时间设定", "置顶显示", "取消置顶"}));
-    Form1->PopupMenu1->hide();
+    QtOf(Form1->PopupMenu1)->hide();
 
     // The same menu every time, not a new one per click.
-    QApplication::sendEvent(Form1, &rightClick);
-    QTRY_VERIFY(Form1->PopupMenu1->isVisible());
-    QCOMPARE(Form1->findChildren<QMenu*>().size(), 1);
-    Form1->PopupMenu1->hide();
+    QApplication::sendEvent(QtOf(Form1), &rightClick);
+    QTRY_VERIFY(QtOf(Form1->PopupMenu1)->isVisible());
+    QCOMPARE(QtOf(Form1)->findChildren<QMenu*>().size(), 1);
+    QtOf(Form1->PopupMenu1)->hide();
 
     for (TMenuItem* item : {Form1->N2, Form1->N1, Form1->N1, Form1->N2, Form1->N4}) {
-        item->trigger();
-        QVERIFY(Form1->N1->isChecked());
-        QVERIFY(!Form1->N2->isChecked());
-        QVERIFY(!Form1->N3->isChecked());
-        QVERIFY(!Form1->N4->isChecked());
+        QtOf(item)->trigger();
+        QVERIFY(QtOf(Form1->N1)->isChecked());
+        QVERIFY(!QtOf(Form1->N2)->isChecked());
+        QVERIFY(!QtOf(Form1->N3)->isChecked());
+        QVERIFY(!QtOf(Form1->N4)->isChecked());
     }
 }
 
 void FormsTest::stayOnTopSwitchesKeepTheCountAndThePlace() {
     Tick();
-    const QRect place = Form1->geometry();
+    const QRect place = QtOf(Form1)->geometry();
     const std::int32_t remaining = Form1->Countdown.Remaining;
 
-    Form1->N2->trigger();
-    QVERIFY(!Form1->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QVERIFY(Form1->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint) == false);
-    QVERIFY(Form1->isVisible());
-    Form1->N1->trigger();
-    QVERIFY(Form1->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QVERIFY(Form1->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
-    Form1->N1->trigger(); // already on top: nothing changes
-    QVERIFY(Form1->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QtOf(Form1->N2)->trigger();
+    QVERIFY(!QtOf(Form1)->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(QtOf(Form1)->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint) == false);
+    QVERIFY(QtOf(Form1)->isVisible());
+    QtOf(Form1->N1)->trigger();
+    QVERIFY(QtOf(Form1)->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(QtOf(Form1)->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    QtOf(Form1->N1)->trigger(); // already on top: nothing changes
+    QVERIFY(QtOf(Form1)->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
-    QVERIFY(Form1->isVisible());
-    QCOMPARE(Form1->geometry(), place);
+    QVERIFY(QtOf(Form1)->isVisible());
+    QCOMPARE(QtOf(Form1)->geometry(), place);
     QVERIFY(Form1->Timer1->Enabled());
     QCOMPARE(Form1->Countdown.Remaining, remaining);
     Tick();
@@ -130,22 +130,22 @@ void FormsTest::stayOnTopSwitchesKeepTheCountAndThePlace() {
 
 void FormsTest::setTimePausesAndRefusesWhatTheRulesRefuse() {
     InDialog([] {
-        QVERIFY(Form2->isVisible());
+        QVERIFY(QtOf(Form2)->isVisible());
         QVERIFY(!Form1->Timer1->Enabled());
-        QVERIFY(!Form2->Label4->isVisible());
+        QVERIFY(!QtOf(Form2->Label4)->isVisible());
 
         EmptySeconds();
-        QVERIFY(!Form2->Label4->isVisible()); // admitted keys show nothing
-        Type(Form2->Edit1, "7");
+        QVERIFY(!QtOf(Form2->Label4)->isVisible()); // admitted keys show nothing
+        Type(QtOf(Form2->Edit1), "7");
         QCOMPARE(Form2->Edit1->Text(), "7");
-        Type(Form2->Edit1, "5");
+        Type(QtOf(Form2->Edit1), "5");
         QCOMPARE(Form2->Edit1->Text(), "0");
-        QVERIFY(Form2->Label4->isVisible());
+        QVERIFY(QtOf(Form2->Label4)->isVisible());
         QCOMPARE(Form2->Label4->Caption(), "只能是0~59之间");
         // The message label fits its whole text, however long, growing to the right.
-        QCOMPARE(Form2->Label4->x(), 144);
-        QVERIFY(Form2->Label4->width() >=
-                Form2->Label4->fontMetrics().horizontalAdvance("只能是0~59之间"));
+        QCOMPARE(QtOf(Form2->Label4)->x(), 144);
+        QVERIFY(QtOf(Form2->Label4)->width() >=
+                QtOf(Form2->Label4)->fontMetrics().horizontalAdvance("只能是0~59之间"));
 
         struct Refused {
             Qt::Key key;
@@ -160,26 +160,26 @@ void FormsTest::setTimePausesAndRefusesWhatTheRulesRefuse() {
             {Qt::Key_unknown, Qt::NoModifier, "한"},
         };
         for (const Refused& key : refused) {
-            Form2->Label4->setVisible(false);
+            QtOf(Form2->Label4)->setVisible(false);
             QKeyEvent press(QEvent::KeyPress, key.key, key.modifiers, key.text);
-            QApplication::sendEvent(Form2->Edit1, &press);
+            QApplication::sendEvent(QtOf(Form2->Edit1), &press);
             QCOMPARE(Form2->Edit1->Text(), "0");
-            QVERIFY2(Form2->Label4->isVisible(), qPrintable(key.text));
+            QVERIFY2(QtOf(Form2->Label4)->isVisible(), qPrintable(key.text));
             QCOMPARE(Form2->Label4->Caption(), "只能输入数字");
         }
 
         // Keys that only move, delete or change focus never reach the filter.
-        Form2->Label4->setVisible(false);
+        QtOf(Form2->Label4)->setVisible(false);
         for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End}) {
-            QTest::keyClick(Form2->Edit1, key);
+            QTest::keyClick(QtOf(Form2->Edit1), key);
         }
-        QTest::keyClick(Form2->Edit1, Qt::Key_Home);
-        QTest::keyClick(Form2->Edit1, Qt::Key_Delete);
+        QTest::keyClick(QtOf(Form2->Edit1), Qt::Key_Home);
+        QTest::keyClick(QtOf(Form2->Edit1), Qt::Key_Delete);
         QCOMPARE(Form2->Edit1->Text(), "");
-        QVERIFY(!Form2->Label4->isVisible());
-        Form2->Edit1->setFocus();
-        QTest::keyClick(Form2->Edit1, Qt::Key_Tab);
-        QVERIFY(!Form2->Label4->isVisible());
+        QVERIFY(!QtOf(Form2->Label4)->isVisible());
+        QtOf(Form2->Edit1)->setFocus();
+        QTest::keyClick(QtOf(Form2->Edit1), Qt::Key_Tab);
+        QVERIFY(!QtOf(Form2->Label4)->isVisible());
 
         Form2->Close();
     });
@@ -189,18 +189,18 @@ void FormsTest::setTimePausesAndRefusesWhatTheRulesRefuse() {
 
 void FormsTest::savingEmptySecondsShowsTheDefaultsThenSaves() {
     InDialog([] {
-        QTest::keyClick(Form2->ComboBox1, Qt::Key_Up);
+        QTest::keyClick(QtOf(Form2->ComboBox1), Qt::Key_Up);
         QCOMPARE(Form2->ComboBox1->Text(), "07");
         EmptySeconds();
-        QTest::mouseClick(Form2->Button2, Qt::LeftButton);
-        QVERIFY(Form2->isVisible());
+        QTest::mouseClick(QtOf(Form2->Button2), Qt::LeftButton);
+        QVERIFY(QtOf(Form2)->isVisible());
         QCOMPARE(Form2->Label4->Caption(), "时间不能为空");
-        QVERIFY(Form2->Label4->isVisible());
+        QVERIFY(QtOf(Form2->Label4)->isVisible());
         QCOMPARE(Form2->ComboBox1->Text(), "08");
         QCOMPARE(Form2->Edit1->Text(), "00");
         QCOMPARE(Form1->Countdown.Remaining, 480);
 
-        QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+        QTest::mouseClick(QtOf(Form2->Button2), Qt::LeftButton);
     });
     QCOMPARE(Form1->Countdown.Remaining, 481);
     QVERIFY(Form1->Timer1->Enabled());
@@ -212,19 +212,19 @@ void FormsTest::savingFiveMinutesThirtyShowsItAtTheNextTick() {
     Tick();
     InDialog([] {
         for (int i = 0; i < 3; ++i) {
-            QTest::keyClick(Form2->ComboBox1, Qt::Key_Up);
+            QTest::keyClick(QtOf(Form2->ComboBox1), Qt::Key_Up);
         }
         QCOMPARE(Form2->ComboBox1->Text(), "05");
         EmptySeconds();
-        Type(Form2->Edit1, "30");
-        QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+        Type(QtOf(Form2->Edit1), "30");
+        QTest::mouseClick(QtOf(Form2->Button2), Qt::LeftButton);
     });
     QCOMPARE(Shown(), "07 : 59"); // unchanged until the next tick
     Tick();
     QCOMPARE(Shown(), "05 : 30");
     Tick();
     QCOMPARE(Shown(), "05 : 29");
-    QVERIFY(!Form2->Label4->isVisible());
+    QVERIFY(!QtOf(Form2->Label4)->isVisible());
 }
 
 void FormsTest::closingWithoutSavingResumesFromTheSameSecond() {
@@ -232,7 +232,7 @@ void FormsTest::closingWithoutSavingResumesFromTheSameSecond() {
     Tick();
     InDialog([] {
         QCOMPARE(Shown(), "07 : 58");
-        Form2->close(); // as the title bar's close button does
+        QtOf(Form2)->close(); // as the title bar's close button does
     });
     QVERIFY(Form1->Timer1->Enabled());
     Tick();
@@ -242,7 +242,7 @@ void FormsTest::closingWithoutSavingResumesFromTheSameSecond() {
     Form1->Countdown.Arm(0, 0);
     Tick();
     QVERIFY(!Form1->Timer1->Enabled());
-    InDialog([] { Form2->close(); });
+    InDialog([] { QtOf(Form2)->close(); });
     QVERIFY(Form1->Timer1->Enabled());
     Tick();
     QCOMPARE(Shown(), "00 : 00");
@@ -251,7 +251,7 @@ void FormsTest::closingWithoutSavingResumesFromTheSameSecond() {
 
 void FormsTest::restartUsesTheDialogsCurrentTexts() {
     Tick();
-    Form1->N4->trigger();
+    QtOf(Form1->N4)->trigger();
     QCOMPARE(Form1->Countdown.Remaining, 481);
     QVERIFY(Form1->Timer1->Enabled());
     Tick();
@@ -259,15 +259,15 @@ void FormsTest::restartUsesTheDialogsCurrentTexts() {
 
     InDialog([] {
         for (int i = 0; i < 5; ++i) {
-            QTest::keyClick(Form2->ComboBox1, Qt::Key_Up);
+            QTest::keyClick(QtOf(Form2->ComboBox1), Qt::Key_Up);
         }
         EmptySeconds();
-        Type(Form2->Edit1, "15");
-        Form2->close();
+        Type(QtOf(Form2->Edit1), "15");
+        QtOf(Form2)->close();
     });
     Tick();
     QCOMPARE(Shown(), "07 : 59");
-    Form1->N4->trigger();
+    QtOf(Form1->N4)->trigger();
     Tick();
     QCOMPARE(Shown(), "03 : 15");
 }
@@ -275,11 +275,11 @@ void FormsTest::restartUsesTheDialogsCurrentTexts() {
 void FormsTest::restartWithEmptySecondsReportsTheErrorAndChangesNothing() {
     InDialog([] {
         EmptySeconds();
-        Form2->close();
+        QtOf(Form2)->close();
     });
     Tick();
     Form1->Timer1->SetEnabled(false);
-    Form1->N4->trigger();
+    QtOf(Form1->N4)->trigger();
     QCOMPARE(windows_.errors(), std::vector<std::string>{"'' is not a valid integer value."});
     QCOMPARE(Form1->Countdown.Remaining, 479);
     QVERIFY(!Form1->Timer1->Enabled());
@@ -294,7 +294,7 @@ void FormsTest::errorBoxIsCaptionedWithTheTitleAndBelongsToTheActiveWindow() {
         QString caption, text, owner;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QMessageBox::StandardButtons buttons;
-        QTimer::singleShot(0, Form2, [&] {
+        QTimer::singleShot(0, QtOf(Form2), [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             QVERIFY(box != nullptr);
             caption = box->windowTitle();
@@ -304,51 +304,51 @@ void FormsTest::errorBoxIsCaptionedWithTheTitleAndBelongsToTheActiveWindow() {
             owner = box->parentWidget() ? box->parentWidget()->objectName() : QString();
             box->button(QMessageBox::Ok)->click();
         });
-        TypeText(Form2->Edit1, "刎");
+        TypeText(QtOf(Form2->Edit1), "刎");
         QCOMPARE(caption, "答辩计时用");
         QCOMPARE(text, "'刎' is not a valid integer value.");
         QCOMPARE(icon, QMessageBox::Critical);
         QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(owner, "Form2");
         QCOMPARE(Form2->Edit1->Text(), "刎"); // the text stays in the box
-        Form2->close();
+        QtOf(Form2)->close();
     });
 }
 
 void FormsTest::defaultsButtonLeavesTheMessageVisible() {
     InDialog([] {
-        Type(Form2->Edit1, "x");
-        QVERIFY(Form2->Label4->isVisible());
-        QTest::keyClick(Form2->ComboBox1, Qt::Key_Down);
+        Type(QtOf(Form2->Edit1), "x");
+        QVERIFY(QtOf(Form2->Label4)->isVisible());
+        QTest::keyClick(QtOf(Form2->ComboBox1), Qt::Key_Down);
         EmptySeconds();
-        Type(Form2->Edit1, "7");
-        QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+        Type(QtOf(Form2->Edit1), "7");
+        QTest::mouseClick(QtOf(Form2->Button1), Qt::LeftButton);
         QCOMPARE(Form2->ComboBox1->Text(), "08");
         QCOMPARE(Form2->Edit1->Text(), "00");
-        QVERIFY(Form2->Label4->isVisible());
+        QVERIFY(QtOf(Form2->Label4)->isVisible());
         QCOMPARE(Form2->Label4->Caption(), "只能输入数字");
-        Form2->close();
+        QtOf(Form2)->close();
     });
     // Opening the dialog again hides the message.
     InDialog([] {
-        QVERIFY(!Form2->Label4->isVisible());
+        QVERIFY(!QtOf(Form2->Label4)->isVisible());
         QCOMPARE(Form2->Edit1->Text(), "00");
-        Form2->close();
+        QtOf(Form2)->close();
     });
 }
 
 void FormsTest::countUsesAChineseFontWithDigitsOfEqualWidth() {
-    const QFontMetrics metrics(Form1->Label4->font());
+    const QFontMetrics metrics(QtOf(Form1->Label4)->font());
     const int width = metrics.horizontalAdvance(QLatin1Char('0'));
     for (char digit = '1'; digit <= '9'; ++digit) {
         QCOMPARE(metrics.horizontalAdvance(QLatin1Char(digit)), width);
     }
-    QCOMPARE(QFontInfo(Form1->Label4->font()).pixelSize(), 21);
-    QCOMPARE(QFontInfo(Form2->Label1->font()).pixelSize(), 19);
+    QCOMPARE(QFontInfo(QtOf(Form1->Label4)->font()).pixelSize(), 21);
+    QCOMPARE(QFontInfo(QtOf(Form2->Label1)->font()).pixelSize(), 19);
     // Every Chinese text of both windows has glyphs in the font actually used.
     for (const QWidget* widget :
-         {static_cast<QWidget*>(Form1->Label1), static_cast<QWidget*>(Form2->Label1),
-          static_cast<QWidget*>(Form2->Button2)}) {
+         {static_cast<QWidget*>(QtOf(Form1->Label1)), static_cast<QWidget*>(QtOf(Form2->Label1)),
+          static_cast<QWidget*>(QtOf(Form2->Button2))}) {
         const QString family = QFontInfo(widget->font()).family();
         QVERIFY2(family == "AR PL UMing CN" || family.startsWith("Noto Serif CJK"),
                  qPrintable(family));

@@ -77,7 +77,7 @@ void RobustnessTest::RandomStep(std::mt19937& random, Expected& expected) {
         break;
     }
     case 1: { // restart from the dialog's current texts
-        Form1->N4->trigger();
+        QtOf(Form1->N4)->trigger();
         if (expected.seconds.isEmpty()) {
             QCOMPARE(windows_.errors().size(), size_t{1});
             windows_.errors().clear();
@@ -96,26 +96,26 @@ void RobustnessTest::RandomStep(std::mt19937& random, Expected& expected) {
             QVERIFY(!Form1->Timer1->Enabled());
             const int steps = minutes - Form2->ComboBox1->ItemIndex();
             for (int i = 0; i < std::abs(steps); ++i) {
-                QTest::keyClick(Form2->ComboBox1, steps > 0 ? Qt::Key_Down : Qt::Key_Up);
+                QTest::keyClick(QtOf(Form2->ComboBox1), steps > 0 ? Qt::Key_Down : Qt::Key_Up);
             }
             expected.minutesIndex = minutes;
             EmptySeconds();
             const QString typed = QString::number(seconds).rightJustified(2, '0').right(digits);
-            QTest::keyClicks(Form2->Edit1, typed);
+            QTest::keyClicks(QtOf(Form2->Edit1), typed);
             expected.seconds = typed.isEmpty() || typed.toInt() < 60 ? typed : "0";
-            QCOMPARE(Form2->Edit1->text(), expected.seconds);
+            QCOMPARE(QtOf(Form2->Edit1)->text(), expected.seconds);
             if (save) {
-                QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+                QTest::mouseClick(QtOf(Form2->Button2), Qt::LeftButton);
                 if (expected.seconds.isEmpty()) {
-                    QVERIFY(Form2->isVisible()); // refused: the defaults are back
+                    QVERIFY(QtOf(Form2)->isVisible()); // refused: the defaults are back
                     expected.minutesIndex = 8;
                     expected.seconds = "00";
-                    Form2->close();
+                    QtOf(Form2)->close();
                 } else {
                     expected.remaining = minutes * 60 + expected.seconds.toInt() + 1;
                 }
             } else {
-                Form2->close();
+                QtOf(Form2)->close();
             }
         });
         expected.running = true; // closing the dialog in any way switches the ticker on
@@ -123,9 +123,9 @@ void RobustnessTest::RandomStep(std::mt19937& random, Expected& expected) {
     }
     case 3: { // keep on top, or not
         TMenuItem* item = random() % 2 ? Form1->N1 : Form1->N2;
-        item->trigger();
-        QCOMPARE(Form1->windowFlags().testFlag(Qt::WindowStaysOnTopHint), item == Form1->N1);
-        QVERIFY(Form1->N1->isChecked());
+        QtOf(item)->trigger();
+        QCOMPARE(QtOf(Form1)->windowFlags().testFlag(Qt::WindowStaysOnTopHint), item == Form1->N1);
+        QVERIFY(QtOf(Form1->N1)->isChecked());
         break;
     }
     }
@@ -206,15 +206,15 @@ void RobustnessTest::randomTypedAndPastedTextLeavesOnlyWhatTheRulesAdmit() {
 
     InDialog([&] {
         for (int round = 0; round < 1500 && !QTest::currentTestFailed(); ++round) {
-            const QString before = Form2->Edit1->text();
-            Form2->Label4->setVisible(false);
+            const QString before = QtOf(Form2->Edit1)->text();
+            QtOf(Form2->Label4)->setVisible(false);
             windows_.errors().clear();
             if (random() % 2 == 0) {
                 const QString character = randomCharacter();
-                TypeText(Form2->Edit1, character);
+                TypeText(QtOf(Form2->Edit1), character);
                 if (refusedWhenTyped(character)) {
-                    QCOMPARE(Form2->Edit1->text(), before);
-                    QVERIFY(Form2->Label4->isVisible());
+                    QCOMPARE(QtOf(Form2->Edit1)->text(), before);
+                    QVERIFY(QtOf(Form2->Label4)->isVisible());
                     QCOMPARE(Form2->Label4->Caption(), "只能输入数字");
                 }
             } else {
@@ -231,14 +231,14 @@ void RobustnessTest::randomTypedAndPastedTextLeavesOnlyWhatTheRulesAdmit() {
                               refusedWhenTyped(QString::fromUcs4(&c, 1));
                 }
                 QGuiApplication::clipboard()->setText(pasted);
-                Form2->Edit1->paste();
+                QtOf(Form2->Edit1)->paste();
                 if (refused) {
-                    QCOMPARE(Form2->Edit1->text(), before);
-                    QVERIFY2(Form2->Label4->isVisible(), qPrintable(before + " + " + fits));
+                    QCOMPARE(QtOf(Form2->Edit1)->text(), before);
+                    QVERIFY2(QtOf(Form2->Label4)->isVisible(), qPrintable(before + " + " + fits));
                     QCOMPARE(Form2->Label4->Caption(), "只能输入数字");
                 }
             }
-            const QString after = Form2->Edit1->text();
+            const QString after = QtOf(Form2->Edit1)->text();
             QVERIFY2(admittedText(after), qPrintable(after));
             if (after != before && after.contains(QChar(0x520E))) {
                 QVERIFY(!windows_.errors().empty()); // a text that is no number is reported
@@ -247,7 +247,7 @@ void RobustnessTest::randomTypedAndPastedTextLeavesOnlyWhatTheRulesAdmit() {
                 EmptySeconds();
             }
         }
-        Form2->close();
+        QtOf(Form2)->close();
     });
 }
 

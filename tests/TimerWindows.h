@@ -4,6 +4,7 @@
 // window tests take with them: the dialog opened through the menu, the seconds box emptied with
 // real keys, ticks driven through the ticker's handler.
 
+#include "QtOf.h"
 #include "RecordingApplication.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -28,8 +29,8 @@ class TimerWindows {
         Application->CreateForm(Form1);
         Application->CreateForm(Form2);
         Application->Title = "答辩计时用";
-        Form1->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QtOf(Form1)->show();
+        QVERIFY(QTest::qWaitForWindowExposed(QtOf(Form1)));
     }
 
     void Stop() {
@@ -46,29 +47,29 @@ class TimerWindows {
 // the dialog (and any box above it) should `act` fail to.
 inline void InDialog(const std::function<void()>& act) {
     bool acted = false;
-    QTimer::singleShot(0, Form2, [&] {
+    QTimer::singleShot(0, QtOf(Form2), [&] {
         acted = true;
         act();
     });
     QTimer safety;
     safety.setSingleShot(true);
-    QObject::connect(&safety, &QTimer::timeout, Form2, [] {
-        if (QWidget* box = QApplication::activeModalWidget(); box && box != Form2) {
+    QObject::connect(&safety, &QTimer::timeout, QtOf(Form2), [] {
+        if (QWidget* box = QApplication::activeModalWidget(); box && box != QtOf(Form2)) {
             box->close();
         }
-        Form2->close();
+        QtOf(Form2)->close();
     });
     safety.start(10000);
-    Form1->N3->trigger();
+    QtOf(Form1->N3)->trigger();
     QVERIFY(acted);
     QVERIFY(safety.isActive()); // the dialog was closed by the test, not by the safety timer
-    QVERIFY(!Form2->isVisible());
+    QVERIFY(!QtOf(Form2)->isVisible());
 }
 
 inline void EmptySeconds() {
-    QTest::keyClick(Form2->Edit1, Qt::Key_End);
-    QTest::keyClick(Form2->Edit1, Qt::Key_Backspace);
-    QTest::keyClick(Form2->Edit1, Qt::Key_Backspace);
+    QTest::keyClick(QtOf(Form2->Edit1), Qt::Key_End);
+    QTest::keyClick(QtOf(Form2->Edit1), Qt::Key_Backspace);
+    QTest::keyClick(QtOf(Form2->Edit1), Qt::Key_Backspace);
     QCOMPARE(Form2->Edit1->Text(), "");
 }
 

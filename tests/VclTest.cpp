@@ -2,6 +2,8 @@
 // the ticker's switch, and how failures reach the error box.
 
 #include "Vcl.h"
+#include "QtOf.h"
+#include "QtStdCtrls.h"
 #include "RecordingApplication.h"
 
 #include <QClipboard>
@@ -106,7 +108,7 @@ void VclTest::keysBecomeTheCodesTheyType() {
 }
 
 void VclTest::textArrivingWithoutTypingIsTakenWholeOrNotAtAll() {
-    QWidget window;
+    TForm window(nullptr);
     TEdit edit(&window, {.Name = "edit", .Bounds = {0, 0, 80, 27}, .Text = "", .MaxLength = 2});
     std::vector<char> seen;
     int refusals = 0;
@@ -133,12 +135,12 @@ void VclTest::textArrivingWithoutTypingIsTakenWholeOrNotAtAll() {
     };
     for (const Case& c : cases) {
         edit.SetText(c.before.toStdString());
-        edit.end(false);
+        QtOf(&edit)->end(false);
         refusals = 0;
         const int changesBefore = changes;
         QGuiApplication::clipboard()->setText(c.pasted);
-        edit.paste();
-        QCOMPARE(edit.text(), c.after);
+        QtOf(&edit)->paste();
+        QCOMPARE(QtOf(&edit)->text(), c.after);
         QCOMPARE(changes - changesBefore, c.after == c.before ? 0 : 1);
         QCOMPARE(refusals, c.refused ? 1 : 0); // the first refused character ends the check
     }
@@ -155,15 +157,15 @@ void VclTest::textArrivingWithoutTypingIsTakenWholeOrNotAtAll() {
 void VclTest::timerSwitchKeepsARunningPeriodAndStopsAtOnce() {
     TTimer timer(nullptr, "timer", 1000, true);
     QVERIFY(timer.Enabled());
-    QCOMPARE(timer.timerType(), Qt::PreciseTimer);
+    QCOMPARE(QtOf(&timer)->timerType(), Qt::PreciseTimer);
     QTest::qWait(600);
     timer.SetEnabled(true); // running: the period must not restart
-    QVERIFY(timer.remainingTime() <= 450);
+    QVERIFY(QtOf(&timer)->remainingTime() <= 450);
 
     timer.SetEnabled(false);
     QVERIFY(!timer.Enabled());
     timer.SetEnabled(true); // off: a fresh period starts
-    QVERIFY(timer.remainingTime() > 500);
+    QVERIFY(QtOf(&timer)->remainingTime() > 500);
 
     timer.SetInterval(20);
     timer.SetEnabled(false);

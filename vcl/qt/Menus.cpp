@@ -1,36 +1,62 @@
 #include "Menus.h"
 
-#include "TApplication.h"
-
+#include "QtNative.h"
 #include "Text.h"
 
-TMenuItem::TMenuItem(QObject* owner, const TMenuItemDescription& d)
-    : QAction(ToQString(d.Caption), owner) {
-    setObjectName(ToQString(d.Name));
-    setCheckable(true);
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+// Remembers the check mark the form set, which choosing the item must not change.
+class MenuAction : public QAction {
+  public:
+    using QAction::QAction;
+    bool checkedByForm = false;
+};
+
+MenuAction& ActionOf(const TMenuItem& item) {
+    return *static_cast<MenuAction*>(item.Native()->Object());
+}
+
+} // namespace
+
+TMenuItem::TMenuItem(TComponent* owner, const TMenuItemDescription& d) : TComponent(owner, d.Name) {
+    auto* menu = NativeAs<QMenu>(owner);
+    auto* action = new MenuAction(ToQString(d.Caption), menu);
+    SetNative(MakeNative(action));
+    action->setObjectName(ToQString(d.Name));
+    action->setCheckable(true);
     SetChecked(d.Checked);
-    connect(this, &QAction::triggered, this, [this] {
+    if (menu != nullptr) {
+        menu->addAction(action);
+    }
+    QObject::connect(action, &QAction::triggered, action, [this, action] {
         // Qt toggles a checkable action on every trigger; put back the mark the form set.
-        setChecked(checked_);
-        CallHandler(OnClick);
+        action->setChecked(action->checkedByForm);
+        Click();
     });
 }
 
 void TMenuItem::SetChecked(bool checked) {
-    checked_ = checked;
-    setChecked(checked);
+    ActionOf(*this).checkedByForm = checked;
+    ActionOf(*this).setChecked(checked);
 }
 
-TPopupMenu::TPopupMenu(QWidget* owner, std::string_view name) : QMenu(owner) {
-    setObjectName(ToQString(name));
+bool TMenuItem::Checked() const {
+    return ActionOf(*this).isChecked();
 }
 
-TMenuItem* TPopupMenu::Add(const TMenuItemDescription& description) {
-    auto* item = new TMenuItem(this, description);
-    addAction(item);
-    return item;
+std::string TMenuItem::Caption() const {
+    return ToStdString(ActionOf(*this).text());
 }
 
-void TPopupMenu::Popup(const QPoint& where) {
-    popup(where);
+TPopupMenu::TPopupMenu(TComponent* owner, std::string_view name) : TComponent(owner, name) {
+    auto* menu = new QMenu(ParentWidgetOf(owner));
+    menu->setObjectName(ToQString(name));
+    SetNative(MakeNative(menu));
+}
+
+void TPopupMenu::Popup(int x, int y) {
+    NativeAs<QMenu>(this)->popup(QPoint(x, y));
 }

@@ -1,11 +1,18 @@
 #include "StdCtrls.h"
 
+#include "KeyCodes.h"
+#include "QtGraphics.h"
+#include "QtNative.h"
+#include "QtStdCtrls.h"
 #include "TApplication.h"
 #include "Text.h"
 
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QShowEvent>
-#include <QStringEncoder>
 #include <QValidator>
 
 namespace {
@@ -15,105 +22,154 @@ void Place(QWidget& control, std::string_view name, const TBounds& bounds) {
     control.setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
 }
 
-bool IsControlCharacter(char32_t c) {
-    return c < 0x20 || c == 0x7f;
+std::u32string Ucs4(const QString& text) {
+    const QList<uint> ucs4 = text.toUcs4();
+    return std::u32string(ucs4.begin(), ucs4.end());
 }
 
-// Characters as the bytes the entry rules compare: ASCII as it is, anything else in code page
-// 936, where a character it cannot hold becomes "?". A control character keeps its code when it
-// was typed, and becomes 0 (which no rule admits) when it arrives in pasted text.
-QByteArray CodesOf(const QString& text, bool typed) {
-    QByteArray codes;
-    for (char32_t c : text.toUcs4()) {
-        if (IsControlCharacter(c)) {
-            codes.append(typed ? static_cast<char>(c) : '\0');
-        } else if (c < 0x80) {
-            codes.append(static_cast<char>(c));
+// Measuring text loads fonts; a label not on screen yet waits until it is shown, so that
+// start-up measures only what it shows, once its window exists.
+class LabelWidget : public QLabel {
+  public:
+    using QLabel::QLabel;
+
+    void SetCaption(const QString& caption) {
+        setText(caption);
+        if (isVisible()) {
+            Fit();
         } else {
-            // A fresh encoder each time: one that met an unmappable character keeps saying so.
-            QStringEncoder gbk("GBK");
-            const QByteArray bytes = gbk.encode(QString::fromUcs4(&c, 1));
-            codes.append(gbk.hasError() || bytes.isEmpty() ? QByteArray("?") : bytes);
+            fitPending_ = true;
         }
     }
-    return codes;
-}
 
-} // namespace
-
-TLabel::TLabel(QWidget* owner, const TLabelDescription& d) : QLabel(owner) {
-    Place(*this, d.Name, d.Bounds);
-    if (d.Font) {
-        ApplyFont(*this, *d.Font);
-    }
-    if (d.Color != TColor::clDefault) {
-        ApplyColors(*this, TColor::clDefault, d.Color);
-    }
-    SetCaption(d.Caption);
-    setVisible(d.Visible);
-}
-
-void TLabel::SetCaption(std::string_view caption) {
-    setText(ToQString(caption));
-    // Measuring text loads fonts; a label not on screen yet waits until it is shown, so that
-    // start-up measures only what it shows, once its window exists.
-    if (isVisible()) {
-        Fit();
-    } else {
-        fitPending_ = true;
-    }
-}
-
-void TLabel::showEvent(QShowEvent* event) {
-    if (fitPending_) {
-        Fit();
-    }
-    QLabel::showEvent(event);
-}
-
-// Sized to the text from the top-left corner, so a longer caption grows to the right.
-void TLabel::Fit() {
-    fitPending_ = false;
-    resize(sizeHint());
-}
-
-std::string TLabel::Caption() const {
-    return ToStdString(text());
-}
-
-class TEdit::InsertionFilter : public QValidator {
-  public:
-    explicit InsertionFilter(TEdit& edit) : QValidator(&edit), edit_(edit) {}
-    State validate(QString& input, int&) const override {
-        return edit_.AdmitsEdit(input) ? Acceptable : Invalid;
+  protected:
+    void showEvent(QShowEvent* event) override {
+        if (fitPending_) {
+            Fit();
+        }
+        QLabel::showEvent(event);
     }
 
   private:
-    TEdit& edit_;
+    // Sized to the text from the top-left corner, so a longer caption grows to the right.
+    void Fit() {
+        fitPending_ = false;
+        resize(sizeHint());
+    }
+
+    bool fitPending_ = false;
 };
 
-TEdit::TEdit(QWidget* owner, const TEditDescription& d) : QLineEdit(owner) {
-    Place(*this, d.Name, d.Bounds);
-    if (d.MaxLength > 0) {
-        setMaxLength(d.MaxLength);
+// Typed keys pass the component's key handler before Qt sees them; text that arrives otherwise
+// (paste, drop, an input method's commit) is judged whole by a validator.
+class EditWidget : public QLineEdit {
+  public:
+    EditWidget(TEdit& edit, QWidget* parent) : QLineEdit(parent), edit_(edit) {
+        setValidator(new InsertionFilter(*this));
+        connect(this, &QLineEdit::textChanged, this, [this](const QString& now) {
+            committed_ = now;
+            CallHandler(edit_.OnChange);
+        });
     }
-    SetText(d.Text);
-    committed_ = text();
-    setValidator(new InsertionFilter(*this));
-    connect(this, &QLineEdit::textChanged, this, [this](const QString& now) {
-        committed_ = now;
-        CallHandler(OnChange);
-    });
+
+    void SetText(const QString& text) {
+        settingText_ = true;
+        setText(text);
+        settingText_ = false;
+        committed_ = this->text();
+    }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const std::optional<QByteArray> codes = TypedKeyCodes(*event);
+        if (!codes) {
+            QLineEdit::keyPressEvent(event);
+            return;
+        }
+        if (!edit_.PassKeys(std::string_view(codes->data(), codes->size()))) {
+            event->accept();
+            return;
+        }
+        typing_ = true;
+        QLineEdit::keyPressEvent(event);
+        typing_ = false;
+    }
+
+  private:
+    class InsertionFilter : public QValidator {
+      public:
+        explicit InsertionFilter(EditWidget& edit) : QValidator(&edit), edit_(edit) {}
+        State validate(QString& input, int&) const override {
+            return edit_.AdmitsEdit(input) ? Acceptable : Invalid;
+        }
+
+      private:
+        EditWidget& edit_;
+    };
+
+    bool AdmitsEdit(const QString& proposed) {
+        if (typing_ || settingText_) {
+            return true; // typed keys were filtered already; the program's own texts are trusted
+        }
+        const QString& old = committed_;
+        qsizetype prefix = 0;
+        while (prefix < old.size() && prefix < proposed.size() && old[prefix] == proposed[prefix]) {
+            ++prefix;
+        }
+        qsizetype suffix = 0;
+        while (suffix < old.size() - prefix && suffix < proposed.size() - prefix &&
+               old[old.size() - 1 - suffix] == proposed[proposed.size() - 1 - suffix]) {
+            ++suffix;
+        }
+        return edit_.AdmitsArriving(Ucs4(proposed.mid(prefix, proposed.size() - prefix - suffix)));
+    }
+
+    TEdit& edit_;
+    bool typing_ = false;
+    bool settingText_ = false;
+    QString committed_; // the text before the edit being checked
+};
+
+} // namespace
+
+TLabel::TLabel(TComponent* owner, const TLabelDescription& d) : TControl(owner, d.Name) {
+    auto* label = new LabelWidget(ParentWidgetOf(owner));
+    SetNative(MakeNative(label));
+    Place(*label, d.Name, d.Bounds);
+    if (d.Font) {
+        ApplyFont(*label, *d.Font);
+    }
+    if (d.Color != TColor::clDefault) {
+        ApplyColors(*label, TColor::clDefault, d.Color);
+    }
+    SetCaption(d.Caption);
+    label->setVisible(d.Visible);
+}
+
+void TLabel::SetCaption(std::string_view caption) {
+    static_cast<LabelWidget*>(NativeAs<QLabel>(this))->SetCaption(ToQString(caption));
+}
+
+std::string TLabel::Caption() const {
+    return ToStdString(NativeAs<QLabel>(this)->text());
+}
+
+TEdit::TEdit(TComponent* owner, const TEditDescription& d) : TControl(owner, d.Name) {
+    auto* edit = new EditWidget(*this, ParentWidgetOf(owner));
+    SetNative(MakeNative(edit));
+    Place(*edit, d.Name, d.Bounds);
+    if (d.MaxLength > 0) {
+        edit->setMaxLength(d.MaxLength);
+    }
+    edit->SetText(ToQString(d.Text));
 }
 
 std::string TEdit::Text() const {
-    return ToStdString(text());
+    return ToStdString(NativeAs<QLineEdit>(this)->text());
 }
 
 void TEdit::SetText(std::string_view text) {
-    settingText_ = true;
-    setText(ToQString(text));
-    settingText_ = false;
+    static_cast<EditWidget*>(NativeAs<QLineEdit>(this))->SetText(ToQString(text));
 }
 
 std::optional<QByteArray> TypedKeyCodes(const QKeyEvent& event) {
@@ -138,69 +194,41 @@ std::optional<QByteArray> TypedKeyCodes(const QKeyEvent& event) {
     if (event.text().isEmpty()) {
         return std::nullopt;
     }
-    return CodesOf(event.text(), true);
+    return QByteArray::fromStdString(KeyCodesOf(Ucs4(event.text()), true));
 }
 
-bool TEdit::PassKeys(const QByteArray& codes) {
-    for (char code : codes) {
-        char key = code;
-        if (!CallHandler(OnKeyPress, key) || key == 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-void TEdit::keyPressEvent(QKeyEvent* event) {
-    const std::optional<QByteArray> codes = TypedKeyCodes(*event);
-    if (!codes) {
-        QLineEdit::keyPressEvent(event);
-        return;
-    }
-    if (!PassKeys(*codes)) {
-        event->accept();
-        return;
-    }
-    typing_ = true;
-    QLineEdit::keyPressEvent(event);
-    typing_ = false;
-}
-
-bool TEdit::AdmitsEdit(const QString& proposed) {
-    if (typing_ || settingText_) {
-        return true; // typed keys were filtered already; the program's own texts are trusted
-    }
-    const QString& old = committed_;
-    qsizetype prefix = 0;
-    while (prefix < old.size() && prefix < proposed.size() && old[prefix] == proposed[prefix]) {
-        ++prefix;
-    }
-    qsizetype suffix = 0;
-    while (suffix < old.size() - prefix && suffix < proposed.size() - prefix &&
-           old[old.size() - 1 - suffix] == proposed[proposed.size() - 1 - suffix]) {
-        ++suffix;
-    }
-    const QString inserted = proposed.mid(prefix, proposed.size() - prefix - suffix);
-    return inserted.isEmpty() || PassKeys(CodesOf(inserted, false));
-}
-
-TComboBox::TComboBox(QWidget* owner, const TComboBoxDescription& d) : QComboBox(owner) {
-    Place(*this, d.Name, d.Bounds);
-    setEditable(false);
+TComboBox::TComboBox(TComponent* owner, const TComboBoxDescription& d) : TControl(owner, d.Name) {
+    auto* combo = new QComboBox(ParentWidgetOf(owner));
+    SetNative(MakeNative(combo));
+    Place(*combo, d.Name, d.Bounds);
+    combo->setEditable(false);
     for (std::string_view item : d.Items) {
-        addItem(ToQString(item));
+        combo->addItem(ToQString(item));
     }
-    setCurrentIndex(d.ItemIndex);
+    combo->setCurrentIndex(d.ItemIndex);
+}
+
+int TComboBox::ItemIndex() const {
+    return NativeAs<QComboBox>(this)->currentIndex();
+}
+
+void TComboBox::SetItemIndex(int index) {
+    NativeAs<QComboBox>(this)->setCurrentIndex(index);
 }
 
 std::string TComboBox::Text() const {
-    return ToStdString(currentText());
+    return ToStdString(NativeAs<QComboBox>(this)->currentText());
 }
 
-TButton::TButton(QWidget* owner, const TButtonDescription& d)
-    : QPushButton(ToQString(d.Caption), owner) {
-    Place(*this, d.Name, d.Bounds);
-    setAutoDefault(false);
-    setDefault(false);
-    connect(this, &QPushButton::clicked, this, [this] { CallHandler(OnClick); });
+TButton::TButton(TComponent* owner, const TButtonDescription& d) : TControl(owner, d.Name) {
+    auto* button = new QPushButton(ToQString(d.Caption), ParentWidgetOf(owner));
+    SetNative(MakeNative(button));
+    Place(*button, d.Name, d.Bounds);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    QObject::connect(button, &QPushButton::clicked, button, [this] { CallHandler(OnClick); });
+}
+
+std::string TButton::Caption() const {
+    return ToStdString(NativeAs<QPushButton>(this)->text());
 }

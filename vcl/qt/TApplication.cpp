@@ -1,27 +1,19 @@
 #include "TApplication.h"
 
-#include "Graphics.h"
+#include "QtGraphics.h"
+#include "QtNative.h"
 #include "TForm.h"
+#include "Text.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
 #include <QMessageBox>
 
-TApplication* Application = nullptr;
-
-std::string ErrorBoxText(std::string_view message) {
-    std::string text(message);
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') {
-        text += '.';
-    }
-    return text;
-}
-
-TApplication::TApplication(int& argc, char** argv) {
-    if (QApplication::instance() == nullptr) {
-        qtApplication_ = std::make_unique<QApplication>(argc, argv);
-    }
+TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr, "Application") {
+    // A Qt application made by someone else (the test runner) is used, not owned.
+    SetNative(
+        MakeNative(QApplication::instance() == nullptr ? new QApplication(argc, argv) : nullptr));
     Application = this;
 }
 
@@ -42,26 +34,11 @@ void TApplication::Initialize() {
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
-QWidget* TApplication::MainFormWidget() const {
-    return mainForm_.get();
-}
-
-void TApplication::Adopt(std::unique_ptr<TForm> form) {
-    TForm* created = form.get();
-    if (!mainForm_) {
-        mainForm_ = std::move(form);
-    } else {
-        // Owned by the main form as its Qt child.
-        form.release();
-    }
-    created->DoCreate();
-}
-
 void TApplication::Run() {
     if (!mainForm_) {
         return;
     }
-    mainForm_->show();
+    mainForm_->Show();
     QApplication::exec();
 }
 
@@ -77,10 +54,10 @@ void TApplication::ShowException(const std::exception& error) {
         owner = QApplication::activeWindow();
     }
     if (owner == nullptr) {
-        owner = mainForm_.get();
+        owner = NativeAs<QWidget>(mainForm_.get());
     }
-    QMessageBox box(QMessageBox::Critical, QString::fromStdString(Title),
-                    QString::fromStdString(ErrorBoxText(error.what())), QMessageBox::Ok, owner);
+    QMessageBox box(QMessageBox::Critical, ToQString(Title), ToQString(ErrorBoxText(error.what())),
+                    QMessageBox::Ok, owner);
     box.setObjectName("ErrorBox");
     box.exec();
 }

@@ -1,7 +1,9 @@
 #include "TForm.h"
 
-#include "AboveFullScreen.h"
 #include "Menus.h"
+#include "QtGraphics.h"
+#include "QtNative.h"
+#include "StayOnTop.h"
 #include "TApplication.h"
 #include "Text.h"
 
@@ -10,141 +12,231 @@
 #include <QContextMenuEvent>
 #include <QEventLoop>
 #include <QIcon>
+#include <QMenu>
 #include <QShowEvent>
 #include <QWindow>
 
-TForm::TForm(QWidget* owner) : QWidget(owner, Qt::Window) {}
+void TNativeDeleter::operator()(TNativeComponent* native) const noexcept {
+    delete native;
+}
+
+QWidget* ParentWidgetOf(const TComponent* owner) {
+    for (; owner != nullptr; owner = owner->Owner()) {
+        if (auto* widget = NativeAs<QWidget>(owner)) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+bool TControl::Visible() const {
+    return NativeAs<QWidget>(this)->isVisible();
+}
+
+void TControl::SetVisible(bool visible) {
+    NativeAs<QWidget>(this)->setVisible(visible);
+}
+
+TBounds TControl::BoundsRect() const {
+    const QWidget* widget = NativeAs<QWidget>(this);
+    if (widget->isWindow()) {
+        return {widget->x(), widget->y(), widget->width() + TForm::FrameWidth,
+                widget->height() + TForm::FrameHeight};
+    }
+    return {widget->x(), widget->y(), widget->width(), widget->height()};
+}
+
+namespace {
+
+StayOnTopCompanionFactory& CompanionFactory() {
+    static StayOnTopCompanionFactory factory;
+    return factory;
+}
+
+// The form's window: it keeps what the window system needs to know about the form and hands the
+// user's actions to the form's handlers.
+class FormWidget : public QWidget {
+  public:
+    FormWidget(TForm& form, QWidget* owner) : QWidget(owner, Qt::Window), form_(form) {}
+
+    TFormStyle style = TFormStyle::fsNormal;
+    TBorderIcons borderIcons = TBorderIcons::biDefault;
+    TPopupMenu* popupMenu = nullptr;
+    QEventLoop* modalLoop = nullptr;
+
+    Qt::WindowFlags FlagsFor(TFormStyle wanted) const {
+        // A form with an owner is a dialog to the window system: only then does Qt make it
+        // transient for the owner, which keeps it above an always-on-top owner.
+        Qt::WindowFlags flags = parentWidget() != nullptr ? Qt::Dialog : Qt::Window;
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint;
+        if (borderIcons == TBorderIcons::biDefault) {
+            flags |= Qt::WindowMinMaxButtonsHint;
+        }
+        if (wanted == TFormStyle::fsStayOnTop) {
+            flags |= Qt::WindowStaysOnTopHint;
+        }
+        return flags;
+    }
+
+    void SetStyle(TFormStyle wanted) {
+        if (wanted == style) {
+            return;
+        }
+        style = wanted;
+        const Qt::WindowFlags flags = FlagsFor(wanted);
+        if (QWindow* window = windowHandle()) {
+            // Tell the window system directly: setWindowFlags would destroy and re-create a
+            // shown window, which moves it and makes it flicker in front of the audience.
+            overrideWindowFlags(flags);
+            window->setFlags(flags);
+        } else {
+            setWindowFlags(flags);
+        }
+        UpdateCompanion();
+    }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (!CallHandler(form_.OnClose)) {
+            // A failing close handler keeps the form open, as it would any other failed action.
+            event->ignore();
+            return;
+        }
+        event->accept();
+        if (modalLoop != nullptr) {
+            modalLoop->quit();
+        }
+        if (Application != nullptr && Application->MainForm() == &form_) {
+            QApplication::quit();
+        }
+    }
+
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        if (popupMenu == nullptr) {
+            QWidget::contextMenuEvent(event);
+            return;
+        }
+        NativeAs<QMenu>(popupMenu)->popup(event->globalPos());
+    }
+
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        UpdateCompanion();
+    }
+
+    void hideEvent(QHideEvent* event) override {
+        QWidget::hideEvent(event);
+        UpdateCompanion();
+    }
+
+  private:
+    // A shown form of the program's own kept on top gets the desktop's companion, if any. An
+    // owned form is transient for its owner already, and must stay so.
+    void UpdateCompanion() {
+        const bool wanted = style == TFormStyle::fsStayOnTop && parentWidget() == nullptr &&
+                            isVisible() && CompanionFactory();
+        if (!wanted) {
+            companion_.reset();
+        } else if (!companion_) {
+            companion_ = CompanionFactory()(windowHandle());
+        }
+    }
+
+    TForm& form_;
+    std::unique_ptr<StayOnTopCompanion> companion_;
+};
+
+FormWidget& WidgetOf(const TForm& form) {
+    return *static_cast<FormWidget*>(NativeAs<QWidget>(&form));
+}
+
+} // namespace
+
+void SetStayOnTopCompanion(StayOnTopCompanionFactory factory) {
+    CompanionFactory() = std::move(factory);
+}
+
+TForm::TForm(TComponent* owner) : TControl(owner) {
+    SetNative(MakeNative(new FormWidget(*this, ParentWidgetOf(owner))));
+}
 
 TForm::~TForm() = default;
 
 void TForm::Describe(const TFormDescription& d) {
-    setObjectName(ToQString(d.Name));
-    setWindowTitle(ToQString(d.Caption));
-    borderIcons_ = d.BorderIcons;
-    style_ = d.FormStyle;
-    setWindowFlags(FlagsFor(style_));
-    ApplyFont(*this, d.Font);
-    ApplyColors(*this, TColor::clDefault, d.Color);
+    SetName(d.Name);
+    FormWidget& widget = WidgetOf(*this);
+    widget.setObjectName(ToQString(d.Name));
+    widget.setWindowTitle(ToQString(d.Caption));
+    widget.borderIcons = d.BorderIcons;
+    widget.style = d.FormStyle;
+    widget.setWindowFlags(widget.FlagsFor(d.FormStyle));
+    ApplyFont(widget, d.Font);
+    ApplyColors(widget, TColor::clDefault, d.Color);
     SetWidth(d.Bounds.Width);
     SetHeight(d.Bounds.Height);
     if (d.Position == TPosition::poDesigned) {
-        move(d.Bounds.Left, d.Bounds.Top);
+        widget.move(d.Bounds.Left, d.Bounds.Top);
     }
     if (!d.Icon.empty()) {
-        setWindowIcon(ResourceIcon(d.Icon));
+        widget.setWindowIcon(ResourceIcon(d.Icon));
     }
 }
 
-Qt::WindowFlags TForm::FlagsFor(TFormStyle style) const {
-    // A form with an owner is a dialog to the window system: only then does Qt make it transient
-    // for the owner, which keeps it above an always-on-top owner.
-    Qt::WindowFlags flags = parentWidget() != nullptr ? Qt::Dialog : Qt::Window;
-    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-             Qt::WindowCloseButtonHint;
-    if (borderIcons_ == TBorderIcons::biDefault) {
-        flags |= Qt::WindowMinMaxButtonsHint;
-    }
-    if (style == TFormStyle::fsStayOnTop) {
-        flags |= Qt::WindowStaysOnTopHint;
-    }
-    return flags;
+std::string TForm::Caption() const {
+    return ToStdString(WidgetOf(*this).windowTitle());
 }
 
 void TForm::SetFormStyle(TFormStyle style) {
-    if (style == style_) {
-        return;
-    }
-    style_ = style;
-    const Qt::WindowFlags flags = FlagsFor(style);
-    if (QWindow* window = windowHandle()) {
-        // Tell the window system directly: setWindowFlags would destroy and re-create a shown
-        // window, which moves it and makes it flicker in front of the audience.
-        overrideWindowFlags(flags);
-        window->setFlags(flags);
-    } else {
-        setWindowFlags(flags);
-    }
-    UpdateAboveFullScreen();
+    WidgetOf(*this).SetStyle(style);
 }
 
-void TForm::UpdateAboveFullScreen() {
-    // An owned form is transient for its owner already, and must stay so.
-    const bool wanted =
-        style_ == TFormStyle::fsStayOnTop && parentWidget() == nullptr && isVisible();
-    if (!wanted) {
-        aboveFullScreen_.reset();
-    } else if (!aboveFullScreen_) {
-        aboveFullScreen_ = AboveFullScreen::Start(windowHandle());
-    }
+TFormStyle TForm::FormStyle() const {
+    return WidgetOf(*this).style;
 }
 
 void TForm::SetWidth(int width) {
-    resize(width - FrameWidth, height());
+    QWidget& widget = WidgetOf(*this);
+    widget.resize(width - FrameWidth, widget.height());
 }
 
 void TForm::SetHeight(int height) {
-    resize(width(), height - FrameHeight);
+    QWidget& widget = WidgetOf(*this);
+    widget.resize(widget.width(), height - FrameHeight);
+}
+
+void TForm::SetPopupMenu(TPopupMenu* menu) {
+    WidgetOf(*this).popupMenu = menu;
+}
+
+void TForm::Show() {
+    WidgetOf(*this).show();
 }
 
 void TForm::ShowModal() {
-    setWindowModality(Qt::ApplicationModal);
-    show();
-    raise();
-    activateWindow();
+    FormWidget& widget = WidgetOf(*this);
+    widget.setWindowModality(Qt::ApplicationModal);
+    widget.show();
+    widget.raise();
+    widget.activateWindow();
     QEventLoop loop;
-    modalLoop_ = &loop;
+    widget.modalLoop = &loop;
     loop.exec(QEventLoop::DialogExec);
-    modalLoop_ = nullptr;
-    setWindowModality(Qt::NonModal);
+    widget.modalLoop = nullptr;
+    widget.setWindowModality(Qt::NonModal);
 }
 
 void TForm::Close() {
-    close();
+    WidgetOf(*this).close();
 }
 
-void TForm::DoCreate() {
-    CallHandler(OnCreate);
-}
-
-void TForm::closeEvent(QCloseEvent* event) {
-    if (!CallHandler(OnClose)) {
-        // A failing close handler keeps the form open, as it would any other failed action.
-        event->ignore();
-        return;
-    }
-    event->accept();
-    if (modalLoop_ != nullptr) {
-        modalLoop_->quit();
-    }
-    if (Application != nullptr && Application->MainForm() == this) {
-        QApplication::quit();
-    }
-}
-
-void TForm::contextMenuEvent(QContextMenuEvent* event) {
-    if (popupMenu_ == nullptr) {
-        QWidget::contextMenuEvent(event);
-        return;
-    }
-    popupMenu_->Popup(event->globalPos());
-}
-
-void TForm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    UpdateAboveFullScreen();
-}
-
-void TForm::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    UpdateAboveFullScreen();
-}
-
-void TForm::SetTabOrder(std::initializer_list<QWidget*> controls) {
+void TForm::SetTabOrder(std::initializer_list<TControl*> controls) {
     QWidget* previous = nullptr;
-    for (QWidget* control : controls) {
+    for (TControl* control : controls) {
+        QWidget* widget = NativeAs<QWidget>(control);
         if (previous != nullptr) {
-            QWidget::setTabOrder(previous, control);
+            QWidget::setTabOrder(previous, widget);
         }
-        previous = control;
+        previous = widget;
     }
 }
