@@ -2,6 +2,9 @@
 # architecture. Included from the top-level CMakeLists.txt when cross-building for Windows.
 
 add_subdirectory(countdown)
+add_subdirectory(vcl)
+add_subdirectory(forms)
+add_subdirectory(app/win32)
 
 if(BUILD_TESTING)
     add_subdirectory(tests/win32)

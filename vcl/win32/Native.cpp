@@ -247,3 +247,7 @@ void NativeForm::Layout(UINT dpi) {
         control->Layout(dpi);
     }
 }
+
+void TNativeDeleter::operator()(TNativeComponent* native) const noexcept {
+    delete native;
+}

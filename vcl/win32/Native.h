@@ -98,7 +98,7 @@ class NativeForm : public NativeWindow {
 
     void Layout(UINT dpi) override;
     // The form's own handling of a message; false for what goes to the default handling.
-    bool Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool Receive(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 };
 
 // Opens a context menu at a point on the screen (in the screen's own pixels) for its form, and

@@ -7,6 +7,8 @@
 #include <commctrl.h>
 #include <imm.h>
 
+#include <algorithm>
+
 namespace {
 
 template <class Native> Native& NativeOf(const TComponent& component) {
@@ -103,7 +105,7 @@ std::wstring Fitting(HWND edit, std::wstring text) {
     DWORD end = 0;
     SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     const auto kept = static_cast<std::size_t>(GetWindowTextLengthW(edit)) - (end - start);
-    text.resize(std::min(text.size(), limit > kept ? limit - kept : 0));
+    text.resize(std::min<std::size_t>(text.size(), limit > kept ? limit - kept : 0));
     return text;
 }
 

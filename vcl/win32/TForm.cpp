@@ -31,7 +31,7 @@ LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     }
     if (auto* form = static_cast<NativeForm*>(NativeWindow::Of(window))) {
         LRESULT result = 0;
-        if (form->Handle(message, wParam, lParam, result)) {
+        if (form->Receive(message, wParam, lParam, result)) {
             return result;
         }
     }
@@ -68,21 +68,22 @@ void ApplyTopMost(HWND window, bool topMost) {
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+using DisableState = std::pair<HWND, std::vector<HWND>>; // the modal form, those disabled
+
+BOOL CALLBACK DisableOne(HWND window, LPARAM data) {
+    auto& [modal, disabled] = *reinterpret_cast<DisableState*>(data);
+    if (window != modal && IsWindowVisible(window) && IsWindowEnabled(window)) {
+        EnableWindow(window, FALSE);
+        disabled.push_back(window);
+    }
+    return TRUE;
+}
+
 // Modal to the whole application: every other window of the program that could be used is
 // disabled until the form closes. Returns the windows it disabled.
 std::vector<HWND> DisableOthers(HWND except) {
-    std::pair<HWND, std::vector<HWND>> state{except, {}};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM data) -> BOOL {
-            auto& [modal, disabled] = *reinterpret_cast<std::pair<HWND, std::vector<HWND>>*>(data);
-            if (window != modal && IsWindowVisible(window) && IsWindowEnabled(window)) {
-                EnableWindow(window, FALSE);
-                disabled.push_back(window);
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&state));
+    DisableState state{except, {}};
+    EnumThreadWindows(GetCurrentThreadId(), &DisableOne, reinterpret_cast<LPARAM>(&state));
     return std::move(state.second);
 }
 
@@ -99,7 +100,7 @@ bool TakeDialogMessage(MSG& message) {
     return IsFormWindow(root) && IsDialogMessageW(root, &message);
 }
 
-bool NativeForm::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+bool NativeForm::Receive(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
     case WM_CLOSE:
         Component.Close();
