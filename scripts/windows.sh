@@ -43,7 +43,7 @@ if [ "$what" != package ]; then
             log=$dir/wine-tests.log
             echo "== Windows tests, $(basename "$dir"), under Wine"
             ctest --test-dir "$dir" -V >"$log" 2>&1 || status=1
-            grep -E "^[0-9]+: \[(==========|  PASSED  |  FAILED  )\]|Test +#|tests passed" "$log"
+            grep -E "^[0-9]+: (\[(==========|  PASSED  |  FAILED  )\]|Ran [0-9]+ tests|OK|FAILED)|Test +#|tests passed" "$log"
         done
         if [ "$status" -ne 0 ]; then
             for dir in "$@"; do

@@ -16,8 +16,11 @@ bool TControl::Visible() const {
 }
 
 void TControl::SetVisible(bool visible) {
-    HWND window = NativeOf(*this).Handle;
-    ShowWindow(window, visible ? SW_SHOW : SW_HIDE);
+    if (auto* form = dynamic_cast<NativeForm*>(&NativeOf(*this))) {
+        visible ? form->Show() : form->Hide();
+        return;
+    }
+    ShowWindow(NativeOf(*this).Handle, visible ? SW_SHOW : SW_HIDE);
 }
 
 TBounds TControl::BoundsRect() const {

@@ -93,10 +93,13 @@ class NativeForm : public NativeWindow {
     std::vector<NativeControl*> Controls;
     UINT Dpi = 96;
     bool TopMost = false;
+    HWND Owner = nullptr; // the owner form's window, tied to this one while it is shown
     bool Modal = false;   // shown by ShowModal and not closed yet
     HWND Focus = nullptr; // the control that had the focus when the form was last left
 
     void Layout(UINT dpi) override;
+    void Show();
+    void Hide();
     // The form's own handling of a message; false for what goes to the default handling.
     bool Receive(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 };

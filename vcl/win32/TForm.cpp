@@ -100,6 +100,24 @@ bool TakeDialogMessage(MSG& message) {
     return IsFormWindow(root) && IsDialogMessageW(root, &message);
 }
 
+// An owned form is tied to its owner's window while it is shown, and only then: a hidden owned
+// window keeps the top-most state its owner had, and such a window keeps the owner from becoming
+// top-most again after it stopped being so (seen under Wine). Shown, it is always above its owner.
+void NativeForm::Show() {
+    if (Owner != nullptr) {
+        SetWindowLongPtrW(Handle, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(Owner));
+    }
+    ShowWindow(Handle, SW_SHOW);
+    UpdateWindow(Handle);
+}
+
+void NativeForm::Hide() {
+    ShowWindow(Handle, SW_HIDE);
+    if (Owner != nullptr) {
+        SetWindowLongPtrW(Handle, GWLP_HWNDPARENT, 0);
+    }
+}
+
 bool NativeForm::Receive(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
     case WM_CLOSE:
@@ -171,10 +189,10 @@ void TForm::Describe(const TFormDescription& d) {
     native.FormFont = d.Font;
     native.LaidOut = d.Bounds;
     native.TopMost = d.FormStyle == TFormStyle::fsStayOnTop;
-    // A form owned by another is owned by its window: always above it, never in the taskbar.
-    HWND owner = nullptr;
+    // A form owned by another is owned by its window when shown: always above it, never in the
+    // taskbar.
     if (auto* ownerForm = dynamic_cast<TForm*>(Owner())) {
-        owner = NativeOf(*ownerForm).Handle;
+        native.Owner = NativeOf(*ownerForm).Handle;
     }
     const UINT dpi = SystemDpi();
     // poDefault: the system chooses the first place; the size is the laid-out one.
@@ -183,7 +201,7 @@ void TForm::Describe(const TFormDescription& d) {
                     Wide(d.Caption).c_str(), StyleFor(d.BorderIcons),
                     systemPlace ? CW_USEDEFAULT : Scale(d.Bounds.Left, dpi),
                     systemPlace ? CW_USEDEFAULT : Scale(d.Bounds.Top, dpi),
-                    Scale(d.Bounds.Width, dpi), Scale(d.Bounds.Height, dpi), owner, nullptr,
+                    Scale(d.Bounds.Width, dpi), Scale(d.Bounds.Height, dpi), nullptr, nullptr,
                     GetModuleHandleW(nullptr), &native);
     native.Dpi = WindowDpi(native.Handle);
     if (native.Dpi != dpi) { // on a monitor of another DPI than the primary one
@@ -229,9 +247,7 @@ void TForm::SetPopupMenu(TPopupMenu* menu) {
 }
 
 void TForm::Show() {
-    HWND window = NativeOf(*this).Handle;
-    ShowWindow(window, SW_SHOW);
-    UpdateWindow(window);
+    NativeOf(*this).Show();
 }
 
 void TForm::ShowModal() {
@@ -264,10 +280,10 @@ void TForm::ShowModal() {
     for (HWND window : disabled) {
         EnableWindow(window, TRUE);
     }
-    if (HWND owner = GetWindow(native.Handle, GW_OWNER)) {
-        SetActiveWindow(owner);
+    if (native.Owner != nullptr) {
+        SetActiveWindow(native.Owner);
     }
-    ShowWindow(native.Handle, SW_HIDE);
+    native.Hide();
     if (quit) {
         PostQuitMessage(static_cast<int>(quitCode)); // for the loop that runs the program
     }
@@ -281,10 +297,10 @@ void TForm::Close() {
     if (native.Modal) {
         native.Modal = false; // ShowModal's loop ends and hides the form
     } else if (Application != nullptr && Application->MainForm() == this) {
-        ShowWindow(native.Handle, SW_HIDE);
+        native.Hide();
         PostQuitMessage(0);
     } else {
-        ShowWindow(native.Handle, SW_HIDE);
+        native.Hide();
     }
 }
 
