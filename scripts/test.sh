@@ -9,5 +9,5 @@ bash scripts/build.sh
 bash scripts/sanitize.sh
 bash scripts/fuzz.sh
 # The Windows programs: cross-built for 32-bit and 64-bit Windows and tested under Wine.
-bash scripts/windows.sh test
+bash scripts/windows.sh
 ctest --test-dir build --output-on-failure
