@@ -1,5 +1,6 @@
-// The two windows driven as a user drives them, headless: real key and mouse events, the menu's
-// commands, the modal dialog. Ticks are driven directly through the ticker's handler.
+// Qt details of the two windows, headless: flags, fonts, which keys reach the key filter, the Qt
+// message box. The roads a user takes are in the one forms suite (forms/FormsRoads.cpp). Ticks
+// are driven directly through the ticker's handler.
 
 #include "TimerWindows.h"
 
@@ -23,17 +24,11 @@ class FormsTest : public QObject {
     void init();
     void cleanup();
 
-    void startupShowsEightMinutesThenCountsDownToZero();
-    void menuListsFourCommandsAndKeepsItsCheckMarks();
-    void stayOnTopSwitchesKeepTheCountAndThePlace();
+    void startupGivesTheLaidOutSizeTheIconAndOneSecondTicks();
+    void menuIsBuiltOnceAndChoosingKeepsTheMarks();
     void setTimePausesAndRefusesWhatTheRulesRefuse();
     void savingEmptySecondsShowsTheDefaultsThenSaves();
-    void savingFiveMinutesThirtyShowsItAtTheNextTick();
-    void closingWithoutSavingResumesFromTheSameSecond();
-    void restartUsesTheDialogsCurrentTexts();
-    void restartWithEmptySecondsReportsTheErrorAndChangesNothing();
     void errorBoxIsCaptionedWithTheTitleAndBelongsToTheActiveWindow();
-    void defaultsButtonLeavesTheMessageVisible();
     void countUsesAChineseFontWithDigitsOfEqualWidth();
     void countCatchesUpAfterAStallAndEndsExactlyOnZero();
 
@@ -51,45 +46,22 @@ void FormsTest::cleanup() {
     windows_.Stop();
 }
 
-void FormsTest::startupShowsEightMinutesThenCountsDownToZero() {
-    QCOMPARE(QtOf(Form1)->windowTitle(), "倒计时");
-    QCOMPARE(QtOf(Form2)->windowTitle(), "时间设定");
-    QCOMPARE(Shown(), "08 : 00");
+void FormsTest::startupGivesTheLaidOutSizeTheIconAndOneSecondTicks() {
+    QCOMPARE(QtOf(Form1)->size(), QSize(145 - TForm::FrameWidth, 135 - TForm::FrameHeight));
+    QVERIFY(!QtOf(Form1)->windowIcon().isNull());
     QVERIFY(Form1->Timer1->Enabled());
     QCOMPARE(Form1->Timer1->Interval(), 1000);
-    QVERIFY(!QtOf(Form2)->isVisible());
-    QCOMPARE(QtOf(Form1)->size(), QSize(145 - TForm::FrameWidth, 135 - TForm::FrameHeight));
+    QCOMPARE(QtOf(Form1->Timer1)->timerType(), Qt::PreciseTimer);
+    // Until shown, the window's flags are the widget's; they say the same as the roads read.
     QVERIFY(QtOf(Form1)->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(!QtOf(Form1)->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
-    QVERIFY(!QtOf(Form1)->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-    QVERIFY(QtOf(Form1)->windowFlags().testFlag(Qt::WindowCloseButtonHint));
-    QVERIFY(!QtOf(Form1)->windowIcon().isNull());
-
-    Tick();
-    QCOMPARE(Shown(), "07 : 59");
-    for (int i = 0; i < 478; ++i) {
-        Tick();
-    }
-    QCOMPARE(Shown(), "00 : 01");
-    QVERIFY(Form1->Timer1->Enabled());
-    Tick();
-    QCOMPARE(Shown(), "00 : 00");
-    QVERIFY(!Form1->Timer1->Enabled());
-    QVERIFY(windows_.errors().empty());
+    QVERIFY(QtOf(Form2)->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QCOMPARE(QtOf(Form2)->parentWidget(), QtOf(Form1)); // owned, so kept above the countdown
 }
 
-void FormsTest::menuListsFourCommandsAndKeepsItsCheckMarks() {
+void FormsTest::menuIsBuiltOnceAndChoosingKeepsTheMarks() {
     QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(40, 40),
                                  QtOf(Form1)->mapToGlobal(QPoint(40, 40)));
-    QApplication::sendEvent(QtOf(Form1), &rightClick);
-    QTRY_VERIFY(QtOf(Form1->PopupMenu1)->isVisible());
-    QStringList captions;
-    for (QAction* action : QtOf(Form1->PopupMenu1)->actions()) {
-        captions << action->text();
-    }
-    QCOMPARE(captions, QStringList({"重新计时", "时间设定", "置顶显示", "取消置顶"}));
-    QtOf(Form1->PopupMenu1)->hide();
-
     // The same menu every time, not a new one per click.
     QApplication::sendEvent(QtOf(Form1), &rightClick);
     QTRY_VERIFY(QtOf(Form1->PopupMenu1)->isVisible());
@@ -103,29 +75,6 @@ void FormsTest::menuListsFourCommandsAndKeepsItsCheckMarks() {
         QVERIFY(!QtOf(Form1->N3)->isChecked());
         QVERIFY(!QtOf(Form1->N4)->isChecked());
     }
-}
-
-void FormsTest::stayOnTopSwitchesKeepTheCountAndThePlace() {
-    Tick();
-    const QRect place = QtOf(Form1)->geometry();
-    const std::int32_t remaining = Form1->Countdown.Remaining;
-
-    QtOf(Form1->N2)->trigger();
-    QVERIFY(!QtOf(Form1)->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QVERIFY(QtOf(Form1)->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint) == false);
-    QVERIFY(QtOf(Form1)->isVisible());
-    QtOf(Form1->N1)->trigger();
-    QVERIFY(QtOf(Form1)->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QVERIFY(QtOf(Form1)->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
-    QtOf(Form1->N1)->trigger(); // already on top: nothing changes
-    QVERIFY(QtOf(Form1)->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-
-    QVERIFY(QtOf(Form1)->isVisible());
-    QCOMPARE(QtOf(Form1)->geometry(), place);
-    QVERIFY(Form1->Timer1->Enabled());
-    QCOMPARE(Form1->Countdown.Remaining, remaining);
-    Tick();
-    QCOMPARE(Shown(), "07 : 58");
 }
 
 void FormsTest::setTimePausesAndRefusesWhatTheRulesRefuse() {
@@ -208,84 +157,6 @@ void FormsTest::savingEmptySecondsShowsTheDefaultsThenSaves() {
     QCOMPARE(Shown(), "08 : 00");
 }
 
-void FormsTest::savingFiveMinutesThirtyShowsItAtTheNextTick() {
-    Tick();
-    InDialog([] {
-        for (int i = 0; i < 3; ++i) {
-            QTest::keyClick(QtOf(Form2->ComboBox1), Qt::Key_Up);
-        }
-        QCOMPARE(Form2->ComboBox1->Text(), "05");
-        EmptySeconds();
-        Type(QtOf(Form2->Edit1), "30");
-        QTest::mouseClick(QtOf(Form2->Button2), Qt::LeftButton);
-    });
-    QCOMPARE(Shown(), "07 : 59"); // unchanged until the next tick
-    Tick();
-    QCOMPARE(Shown(), "05 : 30");
-    Tick();
-    QCOMPARE(Shown(), "05 : 29");
-    QVERIFY(!QtOf(Form2->Label4)->isVisible());
-}
-
-void FormsTest::closingWithoutSavingResumesFromTheSameSecond() {
-    Tick();
-    Tick();
-    InDialog([] {
-        QCOMPARE(Shown(), "07 : 58");
-        QtOf(Form2)->close(); // as the title bar's close button does
-    });
-    QVERIFY(Form1->Timer1->Enabled());
-    Tick();
-    QCOMPARE(Shown(), "07 : 57");
-
-    // After the end, closing the dialog switches the ticker on again; the count stays at zero.
-    Form1->Countdown.Arm(0, 0);
-    Tick();
-    QVERIFY(!Form1->Timer1->Enabled());
-    InDialog([] { QtOf(Form2)->close(); });
-    QVERIFY(Form1->Timer1->Enabled());
-    Tick();
-    QCOMPARE(Shown(), "00 : 00");
-    QVERIFY(!Form1->Timer1->Enabled());
-}
-
-void FormsTest::restartUsesTheDialogsCurrentTexts() {
-    Tick();
-    QtOf(Form1->N4)->trigger();
-    QCOMPARE(Form1->Countdown.Remaining, 481);
-    QVERIFY(Form1->Timer1->Enabled());
-    Tick();
-    QCOMPARE(Shown(), "08 : 00");
-
-    InDialog([] {
-        for (int i = 0; i < 5; ++i) {
-            QTest::keyClick(QtOf(Form2->ComboBox1), Qt::Key_Up);
-        }
-        EmptySeconds();
-        Type(QtOf(Form2->Edit1), "15");
-        QtOf(Form2)->close();
-    });
-    Tick();
-    QCOMPARE(Shown(), "07 : 59");
-    QtOf(Form1->N4)->trigger();
-    Tick();
-    QCOMPARE(Shown(), "03 : 15");
-}
-
-void FormsTest::restartWithEmptySecondsReportsTheErrorAndChangesNothing() {
-    InDialog([] {
-        EmptySeconds();
-        QtOf(Form2)->close();
-    });
-    Tick();
-    Form1->Timer1->SetEnabled(false);
-    QtOf(Form1->N4)->trigger();
-    QCOMPARE(windows_.errors(), std::vector<std::string>{"'' is not a valid integer value."});
-    QCOMPARE(Form1->Countdown.Remaining, 479);
-    QVERIFY(!Form1->Timer1->Enabled());
-    QCOMPARE(Shown(), "07 : 59");
-}
-
 void FormsTest::errorBoxIsCaptionedWithTheTitleAndBelongsToTheActiveWindow() {
     Application->OnException = nullptr;
     InDialog([] {
@@ -311,28 +182,6 @@ void FormsTest::errorBoxIsCaptionedWithTheTitleAndBelongsToTheActiveWindow() {
         QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(owner, "Form2");
         QCOMPARE(Form2->Edit1->Text(), "刎"); // the text stays in the box
-        QtOf(Form2)->close();
-    });
-}
-
-void FormsTest::defaultsButtonLeavesTheMessageVisible() {
-    InDialog([] {
-        Type(QtOf(Form2->Edit1), "x");
-        QVERIFY(QtOf(Form2->Label4)->isVisible());
-        QTest::keyClick(QtOf(Form2->ComboBox1), Qt::Key_Down);
-        EmptySeconds();
-        Type(QtOf(Form2->Edit1), "7");
-        QTest::mouseClick(QtOf(Form2->Button1), Qt::LeftButton);
-        QCOMPARE(Form2->ComboBox1->Text(), "08");
-        QCOMPARE(Form2->Edit1->Text(), "00");
-        QVERIFY(QtOf(Form2->Label4)->isVisible());
-        QCOMPARE(Form2->Label4->Caption(), "只能输入数字");
-        QtOf(Form2)->close();
-    });
-    // Opening the dialog again hides the message.
-    InDialog([] {
-        QVERIFY(!QtOf(Form2->Label4)->isVisible());
-        QCOMPARE(Form2->Edit1->Text(), "00");
         QtOf(Form2)->close();
     });
 }

@@ -32,10 +32,8 @@ class TTimer : public TComponent {
     void SetClock(Clock clock) { clock_ = std::move(clock); }
     static TickSchedule::Duration BootTime();
 
-    // For the implementations: the native wake-up has come.
-    void Wake();
-
   private:
+    void Wake();
     void StartRun();
     void ArmForNextPeriod();
 

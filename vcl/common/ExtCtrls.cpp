@@ -5,8 +5,12 @@
 
 TTimer::TTimer(TComponent* owner, std::string_view name, int interval, bool enabled)
     : TComponent(owner, name), interval_(interval) {
-    SetNative(CreateTimerWake(*this));
+    SetNative(CreateTimerWake(name, [this] { Wake(); }));
     SetEnabled(enabled);
+}
+
+TickSchedule::Duration TTimer::BootTime() {
+    return SuspendCountingClock();
 }
 
 void TTimer::SetEnabled(bool enabled) {

@@ -49,11 +49,13 @@ void TApplication::ShowException(const std::exception& error) {
     }
     // The box belongs to the window the user is working in, so that the always-on-top countdown
     // window can never cover it.
+    // A window that was just closed may still count as active until the window system says
+    // otherwise; it owns no box.
     QWidget* owner = QApplication::activeModalWidget();
     if (owner == nullptr) {
         owner = QApplication::activeWindow();
     }
-    if (owner == nullptr) {
+    if (owner == nullptr || !owner->isVisible()) {
         owner = NativeAs<QWidget>(mainForm_.get());
     }
     QMessageBox box(QMessageBox::Critical, ToQString(Title), ToQString(ErrorBoxText(error.what())),

@@ -1,6 +1,5 @@
-#include "ExtCtrls.h"
-
 #include "NativeTimer.h"
+
 #include "QtNative.h"
 #include "Text.h"
 
@@ -9,19 +8,19 @@
 #include <ctime>
 
 // Linux's CLOCK_BOOTTIME counts on while the machine is suspended; CLOCK_MONOTONIC stops.
-TickSchedule::Duration TTimer::BootTime() {
+TickSchedule::Duration SuspendCountingClock() {
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
-TNativePtr CreateTimerWake(TTimer& timer) {
+TNativePtr CreateTimerWake(std::string_view name, std::function<void()> onWake) {
     auto* wake = new QTimer;
-    wake->setObjectName(ToQString(timer.Name()));
+    wake->setObjectName(ToQString(name));
     // The coarse default may move a wake-up by 5 %; a defence is timed to the second.
     wake->setTimerType(Qt::PreciseTimer);
     wake->setSingleShot(true);
-    QObject::connect(wake, &QTimer::timeout, wake, [&timer] { timer.Wake(); });
+    QObject::connect(wake, &QTimer::timeout, wake, std::move(onWake));
     return MakeNative(wake);
 }
 
