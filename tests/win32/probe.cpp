@@ -57,20 +57,19 @@ std::string Describe(HWND window) {
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
     char numbers[512];
-    std::snprintf(numbers, sizeof numbers,
-                  "\"handle\": %llu, \"id\": %ld, \"style\": %lu, \"exstyle\": %lu, "
-                  "\"visible\": %s, \"enabled\": %s, \"rect\": [%ld, %ld, %ld, %ld], "
-                  "\"client\": [%ld, %ld], \"origin\": [%ld, %ld], \"owner\": %llu",
-                  static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)),
-                  static_cast<long>(GetWindowLongPtrW(window, GWLP_ID)),
-                  static_cast<unsigned long>(GetWindowLongW(window, GWL_STYLE)),
-                  static_cast<unsigned long>(GetWindowLongW(window, GWL_EXSTYLE)),
-                  IsWindowVisible(window) ? "true" : "false",
-                  IsWindowEnabled(window) ? "true" : "false", rect.left, rect.top,
-                  rect.right - rect.left, rect.bottom - rect.top, client.right, client.bottom, origin.x,
-                  origin.y,
-                  static_cast<unsigned long long>(
-                      reinterpret_cast<UINT_PTR>(GetWindow(window, GW_OWNER))));
+    std::snprintf(
+        numbers, sizeof numbers,
+        "\"handle\": %llu, \"id\": %ld, \"style\": %lu, \"exstyle\": %lu, "
+        "\"visible\": %s, \"enabled\": %s, \"rect\": [%ld, %ld, %ld, %ld], "
+        "\"client\": [%ld, %ld], \"origin\": [%ld, %ld], \"owner\": %llu",
+        static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)),
+        static_cast<long>(GetWindowLongPtrW(window, GWLP_ID)),
+        static_cast<unsigned long>(GetWindowLongW(window, GWL_STYLE)),
+        static_cast<unsigned long>(GetWindowLongW(window, GWL_EXSTYLE)),
+        IsWindowVisible(window) ? "true" : "false", IsWindowEnabled(window) ? "true" : "false",
+        rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, client.right,
+        client.bottom, origin.x, origin.y,
+        static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(GetWindow(window, GW_OWNER))));
     return "\"class\": " + Json(ClassOf(window)) + ", \"text\": " + Json(TextOf(window)) + ", " +
            numbers;
 }

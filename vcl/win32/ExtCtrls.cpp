@@ -1,9 +1,10 @@
-#include "ExtCtrls.h"
-
-#include "Native.h"
 #include "NativeTimer.h"
 
+#include "Native.h"
+
+#include <functional>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -12,10 +13,10 @@ namespace {
 // goes on while any of them is open.
 class NativeWake : public TNativeComponent {
   public:
-    NativeWake(TTimer& timer, UINT_PTR id) : Timer(timer), Id(id) {}
+    NativeWake(std::function<void()> wake, UINT_PTR id) : Wake(std::move(wake)), Id(id) {}
     ~NativeWake() override;
 
-    TTimer& Timer;
+    std::function<void()> Wake;
     const UINT_PTR Id;
     bool Armed = false;
 };
@@ -34,7 +35,7 @@ LRESULT CALLBACK WakeProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     const auto found = Wakes().find(wParam);
     if (found != Wakes().end() && found->second->Armed) {
         found->second->Armed = false;
-        found->second->Timer.Wake();
+        found->second->Wake();
     }
     return 0;
 }
@@ -68,17 +69,17 @@ using QueryInterruptTimeFunction = VOID(WINAPI*)(PULONGLONG);
 QueryInterruptTimeFunction PreciseInterruptTime() {
     static const auto function = [] {
         HMODULE library = GetModuleHandleW(L"kernelbase.dll");
-        return library == nullptr ? nullptr
-                                  : reinterpret_cast<QueryInterruptTimeFunction>(
-                                        reinterpret_cast<void*>(GetProcAddress(
-                                            library, "QueryInterruptTimePrecise")));
+        return library == nullptr
+                   ? nullptr
+                   : reinterpret_cast<QueryInterruptTimeFunction>(reinterpret_cast<void*>(
+                         GetProcAddress(library, "QueryInterruptTimePrecise")));
     }();
     return function;
 }
 
 } // namespace
 
-TickSchedule::Duration TTimer::BootTime() {
+TickSchedule::Duration SuspendCountingClock() {
     if (const QueryInterruptTimeFunction precise = PreciseInterruptTime()) {
         ULONGLONG hundredsOfNanoseconds = 0;
         precise(&hundredsOfNanoseconds);
@@ -87,9 +88,9 @@ TickSchedule::Duration TTimer::BootTime() {
     return std::chrono::milliseconds(GetTickCount64());
 }
 
-TNativePtr CreateTimerWake(TTimer& timer) {
+TNativePtr CreateTimerWake(std::string_view, std::function<void()> wakeUp) {
     static UINT_PTR lastId = 0;
-    auto* wake = new NativeWake(timer, ++lastId);
+    auto* wake = new NativeWake(std::move(wakeUp), ++lastId);
     Wakes().emplace(wake->Id, wake);
     return TNativePtr(wake);
 }
@@ -106,6 +107,10 @@ void StopTimerWake(TNativeComponent& native) {
     auto& wake = static_cast<NativeWake&>(native);
     KillTimer(WakeWindow(), wake.Id);
     wake.Armed = false;
+}
+
+TimerWakeMessage TimerWakeOf(const TNativeComponent& native) {
+    return {WakeWindow(), static_cast<const NativeWake&>(native).Id};
 }
 
 bool TimerWakeArmed(const TNativeComponent& native) {

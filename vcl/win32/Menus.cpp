@@ -65,10 +65,10 @@ void TPopupMenu::Popup(int x, int y) {
 // menu is dismissed; the chosen item's OnClick runs after it has closed, as choosing does.
 void PopupMenuAt(TPopupMenu& menu, POINT screen) {
     HWND owner = FormOf(menu.Owner()).Handle;
-    const UINT chosen = static_cast<UINT>(TrackPopupMenu(
-        static_cast<NativeMenu*>(menu.Native())->Menu,
-        TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screen.x, screen.y, 0,
-        owner, nullptr));
+    const UINT chosen = static_cast<UINT>(
+        TrackPopupMenu(static_cast<NativeMenu*>(menu.Native())->Menu,
+                       TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screen.x,
+                       screen.y, 0, owner, nullptr));
     for (int i = 0; i < menu.Count(); ++i) {
         if (NativeOf(*menu.Items(i)).Id == chosen) {
             menu.Items(i)->Click();

@@ -95,11 +95,14 @@ class NativeForm : public NativeWindow {
     bool TopMost = false;
     HWND Owner = nullptr; // the owner form's window, tied to this one while it is shown
     bool Modal = false;   // shown by ShowModal and not closed yet
+    std::vector<HWND> DisabledByModal;
     HWND Focus = nullptr; // the control that had the focus when the form was last left
 
     void Layout(UINT dpi) override;
     void Show();
     void Hide();
+    // Ends ShowModal: the other windows come back, and the form hides at once.
+    void EndModal();
     // The form's own handling of a message; false for what goes to the default handling.
     bool Receive(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 };
@@ -107,6 +110,13 @@ class NativeForm : public NativeWindow {
 // Opens a context menu at a point on the screen (in the screen's own pixels) for its form, and
 // runs the chosen item's OnClick once the menu has closed.
 void PopupMenuAt(TPopupMenu& menu, POINT screen);
+
+// Where a ticker's wake-up comes as WM_TIMER: the window and the timer's identifier.
+struct TimerWakeMessage {
+    HWND Window;
+    UINT_PTR Id;
+};
+TimerWakeMessage TimerWakeOf(const TNativeComponent& wake);
 
 // The native part of a form component or of a control on one.
 NativeForm& FormOf(TComponent* owner);

@@ -72,8 +72,8 @@ class NativeLabel : public NativeControl {
 class NativeEdit : public NativeControl {
   public:
     NativeEdit(TEdit& edit, TComponent* owner, const TEditDescription& d)
-        : NativeControl(owner, L"EDIT", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
-                        WS_EX_CLIENTEDGE, d.Bounds, d.Name, d.Text),
+        : NativeControl(owner, L"EDIT", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
+                        d.Bounds, d.Name, d.Text),
           Edit(edit) {
         if (d.MaxLength > 0) {
             SendMessageW(Handle, EM_LIMITTEXT, static_cast<WPARAM>(d.MaxLength), 0);
@@ -140,7 +140,8 @@ std::wstring ImeResult(HWND window) {
         const LONG bytes = ImmGetCompositionStringW(context, GCS_RESULTSTR, nullptr, 0);
         if (bytes > 0) {
             text.resize(static_cast<std::size_t>(bytes) / sizeof(wchar_t));
-            ImmGetCompositionStringW(context, GCS_RESULTSTR, text.data(), static_cast<DWORD>(bytes));
+            ImmGetCompositionStringW(context, GCS_RESULTSTR, text.data(),
+                                     static_cast<DWORD>(bytes));
         }
         ImmReleaseContext(window, context);
     }
@@ -279,11 +280,13 @@ TComboBox::TComboBox(TComponent* owner, const TComboBoxDescription& d) : TContro
 }
 
 int TComboBox::ItemIndex() const {
-    return static_cast<int>(SendMessageW(NativeOf<NativeComboBox>(*this).Handle, CB_GETCURSEL, 0, 0));
+    return static_cast<int>(
+        SendMessageW(NativeOf<NativeComboBox>(*this).Handle, CB_GETCURSEL, 0, 0));
 }
 
 void TComboBox::SetItemIndex(int index) {
-    SendMessageW(NativeOf<NativeComboBox>(*this).Handle, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SendMessageW(NativeOf<NativeComboBox>(*this).Handle, CB_SETCURSEL, static_cast<WPARAM>(index),
+                 0);
 }
 
 std::string TComboBox::Text() const {
@@ -292,7 +295,8 @@ std::string TComboBox::Text() const {
     if (index == CB_ERR) {
         return {};
     }
-    std::wstring text(static_cast<std::size_t>(SendMessageW(window, CB_GETLBTEXTLEN, index, 0)) + 1, L'\0');
+    std::wstring text(static_cast<std::size_t>(SendMessageW(window, CB_GETLBTEXTLEN, index, 0)) + 1,
+                      L'\0');
     text.resize(static_cast<std::size_t>(
         SendMessageW(window, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()))));
     return Utf8(text);

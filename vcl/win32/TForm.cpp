@@ -118,6 +118,20 @@ void NativeForm::Hide() {
     }
 }
 
+void NativeForm::EndModal() {
+    Modal = false;
+    // The others come back before the form hides, so that the owner becomes the active window
+    // rather than some other program's.
+    for (HWND window : DisabledByModal) {
+        EnableWindow(window, TRUE);
+    }
+    DisabledByModal.clear();
+    if (Owner != nullptr) {
+        SetActiveWindow(Owner);
+    }
+    Hide();
+}
+
 bool NativeForm::Receive(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
     case WM_CLOSE:
@@ -252,7 +266,7 @@ void TForm::Show() {
 
 void TForm::ShowModal() {
     NativeForm& native = NativeOf(*this);
-    const std::vector<HWND> disabled = DisableOthers(native.Handle);
+    native.DisabledByModal = DisableOthers(native.Handle);
     native.Modal = true;
     native.Focus = nullptr; // the first control in tab order has the focus
     Show();
@@ -267,6 +281,7 @@ void TForm::ShowModal() {
         if (got == 0 || got == -1) {
             quit = got == 0;
             quitCode = message.wParam;
+            native.EndModal();
             break;
         }
         if (!TakeDialogMessage(message)) {
@@ -274,16 +289,6 @@ void TForm::ShowModal() {
             DispatchMessageW(&message);
         }
     }
-    native.Modal = false;
-    // The others come back before the form hides, so that the owner becomes the active window
-    // rather than some other program's.
-    for (HWND window : disabled) {
-        EnableWindow(window, TRUE);
-    }
-    if (native.Owner != nullptr) {
-        SetActiveWindow(native.Owner);
-    }
-    native.Hide();
     if (quit) {
         PostQuitMessage(static_cast<int>(quitCode)); // for the loop that runs the program
     }
@@ -295,7 +300,7 @@ void TForm::Close() {
     }
     NativeForm& native = NativeOf(*this);
     if (native.Modal) {
-        native.Modal = false; // ShowModal's loop ends and hides the form
+        native.EndModal(); // ShowModal's loop ends with it
     } else if (Application != nullptr && Application->MainForm() == this) {
         native.Hide();
         PostQuitMessage(0);
