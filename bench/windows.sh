@@ -48,9 +48,10 @@ done
 export DISPLAY=:$(head -n1 "$work/display")
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8
 wineboot -i >/dev/null 2>&1
-wineserver -p # stays up between the runs
+wineserver -p || true # stays up between the runs
 
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+private_kb() { awk '/^Private_(Clean|Dirty):/ {s += $2} END {print s}' "/proc/$1/smaps_rollup"; }
 drawn_ms() { sed -n 's/.*drawn_ms=\([0-9.]*\).*/\1/p'; }
 
 printf '%s\n' "machine load=$(cut -d' ' -f1 /proc/loadavg) cores=$(nproc)" \
@@ -76,17 +77,16 @@ for arch in i686 x86_64; do
     program_ms[$arch]=$(median <"$work/program")
     smallest_ms[$arch]=$(median <"$work/smallest")
 
-    # Private memory as Windows counts it (committed private bytes), after HOLD_SECONDS of
-    # counting, read by the probe; the smallest program's through the same call, at once.
+    # Private memory after HOLD_SECONDS of counting: the resident pages of the program's process
+    # that no other process shares (Wine's own libraries are shared with its other processes),
+    # as Linux counts them; the smallest program's at the same time. `wine` execs into the program.
     wine "$program" &
     pid=$!
     wine "$smallest" &
     smallest_pid=$!
     sleep "$HOLD_SECONDS"
-    probe=build-windows/$arch/tests/win32/probe.exe
-    private_kb[$arch]=$(wine "$probe" memory | sed -n 's/.*"private_kb": \([0-9]*\).*/\1/p')
-    smallest_private_kb[$arch]=$(wine "$probe" memory Smallest |
-        sed -n 's/.*"private_kb": \([0-9]*\).*/\1/p')
+    private_kb[$arch]=$(private_kb "$pid")
+    smallest_private_kb[$arch]=$(private_kb "$smallest_pid")
     kill "$pid" "$smallest_pid" 2>/dev/null
     wait "$pid" "$smallest_pid" 2>/dev/null || true
 done

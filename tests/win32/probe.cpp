@@ -8,17 +8,11 @@
 //        probe.exe watch MS   waits (up to 30 s) until the timer's first window is shown, then
 //                              for MS milliseconds prints a line {"t": ms since then, "windows":
 //                              [...]} each time anything read changed (sampled every 10 ms)
-//        probe.exe memory [CLASS]   prints the private memory (committed, in KiB) and the working
-//                              set of the timer (or of the program with a window of that class),
-//                              as Windows counts them: {"private_kb": ..., "working_set_kb": ...}
 
 #include <windows.h>
 
-#include <psapi.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -160,26 +154,6 @@ int main(int argc, char* argv[]) {
             }
             Sleep(10);
         }
-        return 0;
-    }
-    if (argc >= 2 && std::string(argv[1]) == "memory") {
-        const std::wstring windowClass =
-            argc >= 3 ? std::wstring(argv[2], argv[2] + std::strlen(argv[2])) : L"DefenceTimerForm";
-        HWND form = FindWindowW(windowClass.c_str(), nullptr);
-        DWORD process = 0;
-        GetWindowThreadProcessId(form, &process);
-        PROCESS_MEMORY_COUNTERS_EX counters{};
-        counters.cb = sizeof counters;
-        HANDLE handle = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, process);
-        if (handle == nullptr ||
-            !GetProcessMemoryInfo(handle, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                                  sizeof counters)) {
-            Print("{}\n");
-            return 1;
-        }
-        CloseHandle(handle);
-        Print("{\"private_kb\": " + std::to_string(counters.PrivateUsage / 1024) +
-              ", \"working_set_kb\": " + std::to_string(counters.WorkingSetSize / 1024) + "}\n");
         return 0;
     }
     Print("{" + Windows() + "}\n");
