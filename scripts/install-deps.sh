@@ -11,7 +11,7 @@ build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-de
 test=(libgtest-dev desktop-file-utils appstream clang libclang-rt-14-dev
       # the end-to-end run on a real desktop, its pictures, and the Debian package
       xvfb openbox xdotool x11-utils wmctrl dbus dbus-x11 at-spi2-core python3-pyatspi
-      python3-gi gir1.2-atspi-2.0 imagemagick dpkg-dev xfwm4)
+      python3-gi gir1.2-atspi-2.0 imagemagick dpkg-dev xfwm4 xclip)
 # MinGW-w64 with POSIX threads (std::thread and friends), GoogleTest's sources to cross-build it,
 # Wine for both the 64-bit and the 32-bit programs (wine32 is an i386 package), NSIS and zip for
 # what is handed out; the desktop tools of the end-to-end run come with the test list.

@@ -6,6 +6,9 @@
 
 #include "CountdownState.h"
 
+#include <QAccessible>
+#include <QAccessibleEditableTextInterface>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -26,7 +29,13 @@ class FormsTest : public QObject {
 
     void startupGivesTheLaidOutSizeTheIconAndOneSecondTicks();
     void menuIsBuiltOnceAndChoosingKeepsTheMarks();
+    void dialogWidgetsComeAfterTheFirstFrame();
+    void dialogWidgetsComeAtOnceWhenAskedFor();
     void setTimePausesAndRefusesWhatTheRulesRefuse();
+    void refusedKeysShowTheDigitsOnlyMessage_data();
+    void refusedKeysShowTheDigitsOnlyMessage();
+    void textFromTheAccessibilityInterfaceIsJudgedLikeTyping_data();
+    void textFromTheAccessibilityInterfaceIsJudgedLikeTyping();
     void savingEmptySecondsShowsTheDefaultsThenSaves();
     void errorBoxIsCaptionedWithTheTitleAndBelongsToTheActiveWindow();
     void countUsesAChineseFontWithDigitsOfEqualWidth();
@@ -77,6 +86,68 @@ void FormsTest::menuIsBuiltOnceAndChoosingKeepsTheMarks() {
     }
 }
 
+namespace {
+
+bool AnyWidgetNamed(const QString& name) {
+    for (const QWidget* widget : QApplication::allWidgets()) {
+        if (widget->objectName() == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// The first frame waits for nothing it does not show: the hidden dialog's widgets are built once
+// the countdown window has been drawn, by themselves, complete and in their order.
+void FormsTest::dialogWidgetsComeAfterTheFirstFrame() {
+    windows_.Stop(); // started afresh here, to watch the start-up
+    RecordingApplication application;
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    Application->CreateForm(Form2);
+    QVERIFY(Form2->Native()->Waiting());
+    QVERIFY(Form2->Edit1->Native()->Waiting());
+    QVERIFY(!AnyWidgetNamed("Edit1"));
+    QVERIFY(!Form1->Native()->Waiting());
+
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(QtOf(Form1)));
+    QTRY_VERIFY(!Form2->Native()->Waiting());
+    QVERIFY(!Form2->Button2->Native()->Waiting());
+    QVERIFY(AnyWidgetNamed("Edit1"));
+    QCOMPARE(QtOf(Form2)->windowTitle(), "时间设定");
+    QCOMPARE(QtOf(Form2)->parentWidget(), QtOf(Form1));
+    QVERIFY(!QtOf(Form2)->isVisible());
+    QCOMPARE(QtOf(Form2->Edit1)->text(), "00");
+    QCOMPARE(QtOf(Form2->ComboBox1)->currentText(), "08");
+    QVERIFY(!QtOf(Form2->Label4)->isVisibleTo(QtOf(Form2)));
+    QCOMPARE(QtOf(Form2->ComboBox1)->nextInFocusChain(), QtOf(Form2->Edit1));
+    QCOMPARE(QtOf(Form2->Edit1)->nextInFocusChain(), QtOf(Form2->Button1));
+    QCOMPARE(QFontInfo(QtOf(Form2->Label1)->font()).pixelSize(), 19);
+    QVERIFY(application.errors.empty());
+    Form1 = nullptr;
+    Form2 = nullptr;
+}
+
+// Whatever the program asks of a waiting widget it gets at once: the widget is built then.
+void FormsTest::dialogWidgetsComeAtOnceWhenAskedFor() {
+    windows_.Stop();
+    RecordingApplication application;
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    Application->CreateForm(Form2);
+    QVERIFY(Form2->Native()->Waiting());
+    QCOMPARE(Form2->Edit1->Text(), "00");
+    QVERIFY(!Form2->Native()->Waiting());
+    QCOMPARE(Form2->ComboBox1->Text(), "08");
+    QVERIFY(!Form2->Label4->Visible());
+    QVERIFY(application.errors.empty());
+    Form1 = nullptr;
+    Form2 = nullptr;
+}
+
 void FormsTest::setTimePausesAndRefusesWhatTheRulesRefuse() {
     InDialog([] {
         QVERIFY(QtOf(Form2)->isVisible());
@@ -96,27 +167,6 @@ void FormsTest::setTimePausesAndRefusesWhatTheRulesRefuse() {
         QVERIFY(QtOf(Form2->Label4)->width() >=
                 QtOf(Form2->Label4)->fontMetrics().horizontalAdvance("只能是0~59之间"));
 
-        struct Refused {
-            Qt::Key key;
-            Qt::KeyboardModifiers modifiers;
-            QString text;
-        };
-        const Refused refused[] = {
-            {Qt::Key_A, Qt::NoModifier, "a"},        {Qt::Key_Space, Qt::NoModifier, " "},
-            {Qt::Key_Minus, Qt::NoModifier, "-"},    {Qt::Key_Period, Qt::NoModifier, "."},
-            {Qt::Key_C, Qt::ControlModifier, ""},    {Qt::Key_V, Qt::ControlModifier, ""},
-            {Qt::Key_Return, Qt::NoModifier, "\r"},  {Qt::Key_unknown, Qt::NoModifier, "五"},
-            {Qt::Key_unknown, Qt::NoModifier, "한"},
-        };
-        for (const Refused& key : refused) {
-            QtOf(Form2->Label4)->setVisible(false);
-            QKeyEvent press(QEvent::KeyPress, key.key, key.modifiers, key.text);
-            QApplication::sendEvent(QtOf(Form2->Edit1), &press);
-            QCOMPARE(Form2->Edit1->Text(), "0");
-            QVERIFY2(QtOf(Form2->Label4)->isVisible(), qPrintable(key.text));
-            QCOMPARE(Form2->Label4->Caption(), "只能输入数字");
-        }
-
         // Keys that only move, delete or change focus never reach the filter.
         QtOf(Form2->Label4)->setVisible(false);
         for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End}) {
@@ -133,6 +183,84 @@ void FormsTest::setTimePausesAndRefusesWhatTheRulesRefuse() {
         Form2->Close();
     });
     QVERIFY(Form1->Timer1->Enabled());
+    QVERIFY(windows_.errors().empty());
+}
+
+void FormsTest::refusedKeysShowTheDigitsOnlyMessage_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("letter") << int(Qt::Key_A) << Qt::KeyboardModifiers() << "a";
+    QTest::newRow("blank") << int(Qt::Key_Space) << Qt::KeyboardModifiers() << " ";
+    QTest::newRow("minus") << int(Qt::Key_Minus) << Qt::KeyboardModifiers() << "-";
+    QTest::newRow("full stop") << int(Qt::Key_Period) << Qt::KeyboardModifiers() << ".";
+    QTest::newRow("Ctrl+C") << int(Qt::Key_C) << Qt::KeyboardModifiers(Qt::ControlModifier) << "";
+    QTest::newRow("Ctrl+V") << int(Qt::Key_V) << Qt::KeyboardModifiers(Qt::ControlModifier) << "";
+    QTest::newRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << "\r";
+    QTest::newRow("Chinese") << int(Qt::Key_unknown) << Qt::KeyboardModifiers() << "五";
+    QTest::newRow("not in code page 936")
+        << int(Qt::Key_unknown) << Qt::KeyboardModifiers() << "한";
+}
+
+void FormsTest::refusedKeysShowTheDigitsOnlyMessage() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, text);
+    InDialog([&] {
+        QGuiApplication::clipboard()->setText("7"); // Ctrl+V is a refused key, not a paste
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(QtOf(Form2->Edit1), &press);
+        QCOMPARE(Form2->Edit1->Text(), "00");
+        QVERIFY(QtOf(Form2->Label4)->isVisible());
+        QCOMPARE(Form2->Label4->Caption(), "只能输入数字");
+        Form2->Close();
+    });
+    QVERIFY(windows_.errors().empty());
+}
+
+void FormsTest::textFromTheAccessibilityInterfaceIsJudgedLikeTyping_data() {
+    QTest::addColumn<QString>("minutes");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("letters") << "08"
+                             << "ab" << true << "08 : 00";
+    QTest::newRow("minus five") << "08"
+                                << "-5" << true << "08 : 00";
+    QTest::newRow("minus nine with no minutes") << "00"
+                                                << "-9" << true << "00 : 00";
+    QTest::newRow("plus sign") << "08"
+                               << "+7" << true << "08 : 00";
+    QTest::newRow("digits then letters") << "08"
+                                         << "12abc" << true << "08 : 00";
+    QTest::newRow("digits") << "08"
+                            << "30" << false << "08 : 30";
+    QTest::newRow("too many digits") << "08"
+                                     << "305" << false << "08 : 30";
+}
+
+// What a screen reader or voice control writes into the seconds box, through Qt's accessibility
+// interface as AT-SPI reaches it, is taken only when typing could have given it.
+void FormsTest::textFromTheAccessibilityInterfaceIsJudgedLikeTyping() {
+    QFETCH(QString, minutes);
+    QFETCH(QString, written);
+    QFETCH(bool, refused);
+    QFETCH(QString, first);
+    InDialog([&] {
+        Form2->ComboBox1->SetItemIndex(minutes.toInt());
+        QAccessibleInterface* accessible =
+            QAccessible::queryAccessibleInterface(QtOf(Form2->Edit1));
+        QVERIFY(accessible != nullptr && accessible->editableTextInterface() != nullptr);
+        accessible->editableTextInterface()->replaceText(0, 2, written);
+        QCOMPARE(Form2->Edit1->Text(), refused ? "00" : first.right(2).toStdString());
+        QCOMPARE(QtOf(Form2->Label4)->isVisible(), refused);
+        if (refused) {
+            QCOMPARE(Form2->Label4->Caption(), "只能输入数字");
+        }
+        QTest::mouseClick(QtOf(Form2->Button2), Qt::LeftButton);
+    });
+    Tick();
+    QCOMPARE(QString::fromStdString(Shown()), first);
     QVERIFY(windows_.errors().empty());
 }
 

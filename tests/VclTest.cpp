@@ -6,9 +6,12 @@
 #include "QtStdCtrls.h"
 #include "RecordingApplication.h"
 
+#include <QAccessible>
+#include <QAccessibleEditableTextInterface>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QtTest>
 
 #include <memory>
@@ -22,12 +25,18 @@ class VclTest : public QObject {
     void init();
     void cleanup();
 
+    void errorBoxTextEndsWithOneFullStop_data();
     void errorBoxTextEndsWithOneFullStop();
     void handlerFailuresReachTheErrorBoxAndTheProgramGoesOn();
+    void keysBecomeTheCodesTheyType_data();
     void keysBecomeTheCodesTheyType();
+    void textArrivingWithoutTypingIsTakenWholeOrNotAtAll_data();
     void textArrivingWithoutTypingIsTakenWholeOrNotAtAll();
+    void theProgramsOwnTextsAreNotFiltered();
     void timerSwitchKeepsARunningPeriodAndStopsAtOnce();
     void timerDeliversEveryPeriodThatEndedWhileStalled();
+    void timerRestartedByItsHandlerDropsTheEarlierRunsPeriods_data();
+    void timerRestartedByItsHandlerDropsTheEarlierRunsPeriods();
 
   private:
     std::unique_ptr<RecordingApplication> application_;
@@ -41,18 +50,27 @@ void VclTest::cleanup() {
     application_.reset();
 }
 
+void VclTest::errorBoxTextEndsWithOneFullStop_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("no full stop") << "'' is not a valid integer value"
+                                  << "'' is not a valid integer value.";
+    QTest::newRow("full stop") << "done."
+                               << "done.";
+    QTest::newRow("dash sorts before full stop") << "ends in a dash -"
+                                                 << "ends in a dash -";
+    QTest::newRow("slash") << "ends in a slash/"
+                           << "ends in a slash/.";
+    QTest::newRow("Chinese") << "时间"
+                             << "时间.";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
 void VclTest::errorBoxTextEndsWithOneFullStop() {
-    const std::pair<std::string, std::string> cases[] = {
-        {"'' is not a valid integer value", "'' is not a valid integer value."},
-        {"done.", "done."},
-        {"ends in a dash -", "ends in a dash -"}, // '-' sorts before '.'
-        {"ends in a slash/", "ends in a slash/."},
-        {"时间", "时间."},
-        {"", ""},
-    };
-    for (const auto& [message, shown] : cases) {
-        QCOMPARE(ErrorBoxText(message), shown);
-    }
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(QString::fromStdString(ErrorBoxText(message.toStdString())), shown);
 }
 
 void VclTest::handlerFailuresReachTheErrorBoxAndTheProgramGoesOn() {
@@ -75,82 +93,173 @@ void VclTest::handlerFailuresReachTheErrorBoxAndTheProgramGoesOn() {
     QCOMPARE(application_->errors.back(), "tick.");
 }
 
+using Codes = std::optional<QByteArray>;
+Q_DECLARE_METATYPE(Codes)
+
+void VclTest::keysBecomeTheCodesTheyType_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Codes>("codes");
+    const auto row = [](const char* name, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                        const QString& text, Codes codes) {
+        QTest::newRow(name) << int(key) << modifiers << text << codes;
+    };
+    row("digit", Qt::Key_5, Qt::NoModifier, "5", QByteArray("5"));
+    row("backspace", Qt::Key_Backspace, Qt::NoModifier, "\b", QByteArray("\b"));
+    row("backspace without text", Qt::Key_Backspace, Qt::NoModifier, "", QByteArray("\b"));
+    row("Ctrl+C", Qt::Key_C, Qt::ControlModifier, "\x03", QByteArray("\x03"));
+    row("Ctrl+C with its letter", Qt::Key_C, Qt::ControlModifier, "c", QByteArray("\x03"));
+    row("Enter", Qt::Key_Return, Qt::NoModifier, "\r", QByteArray("\r"));
+    row("Escape", Qt::Key_Escape, Qt::NoModifier, "\x1b", QByteArray("\x1b"));
+    row("刎, bytes D8 D8", Qt::Key_unknown, Qt::NoModifier, "刎", QByteArray("\xD8\xD8"));
+    row("分", Qt::Key_unknown, Qt::NoModifier, "分", QByteArray("\xB7\xD6"));
+    row("euro", Qt::Key_unknown, Qt::NoModifier, "€", QByteArray("\x80"));
+    row("not in code page 936", Qt::Key_unknown, Qt::NoModifier, "한", QByteArray("?"));
+    row("Tab", Qt::Key_Tab, Qt::NoModifier, "\t", std::nullopt);
+    row("Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, "", std::nullopt);
+    row("Delete", Qt::Key_Delete, Qt::NoModifier, "\x7f", std::nullopt);
+    row("Left", Qt::Key_Left, Qt::NoModifier, "", std::nullopt);
+    row("Home", Qt::Key_Home, Qt::NoModifier, "", std::nullopt);
+    row("Ctrl+Left", Qt::Key_Left, Qt::ControlModifier, "", std::nullopt);
+}
+
 void VclTest::keysBecomeTheCodesTheyType() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, text);
+    QFETCH(Codes, codes);
+    const QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+    QCOMPARE(TypedKeyCodes(event), codes);
+}
+
+// The ways text reaches the box other than typed keys: those of the clipboard, the mouse and the
+// accessibility interface that screen readers and voice control use.
+enum class Route { Paste, Drop, AccessibleSetText, AccessibleInsert, AccessibleReplace };
+Q_DECLARE_METATYPE(Route)
+
+namespace {
+
+void Deliver(QLineEdit& edit, Route route, const QString& text) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&edit);
+    switch (route) {
+    case Route::Paste:
+        QGuiApplication::clipboard()->setText(text);
+        edit.paste();
+        break;
+    case Route::Drop: {
+        QMimeData data;
+        data.setText(text);
+        const QPointF end(edit.width() - 2, edit.height() / 2);
+        QDragEnterEvent enter(end.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&edit, &enter);
+        QDropEvent drop(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&edit, &drop);
+        break;
+    }
+    case Route::AccessibleSetText:
+        accessible->setText(QAccessible::Value, edit.text() + text);
+        break;
+    case Route::AccessibleInsert:
+        accessible->editableTextInterface()->insertText(static_cast<int>(edit.text().size()), text);
+        break;
+    case Route::AccessibleReplace: {
+        const int end = static_cast<int>(edit.text().size());
+        accessible->editableTextInterface()->replaceText(end, end, text);
+        break;
+    }
+    }
+}
+
+} // namespace
+
+void VclTest::textArrivingWithoutTypingIsTakenWholeOrNotAtAll_data() {
+    QTest::addColumn<Route>("route");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<bool>("refused");
     struct Case {
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
-        QString text;
-        std::optional<QByteArray> codes;
+        const char* name;
+        const char* before;
+        QString added;
+        const char* after;
+        bool refused;
     };
     const Case cases[] = {
-        {Qt::Key_5, Qt::NoModifier, "5", QByteArray("5")},
-        {Qt::Key_Backspace, Qt::NoModifier, "\b", QByteArray("\b")},
-        {Qt::Key_Backspace, Qt::NoModifier, "", QByteArray("\b")},
-        {Qt::Key_C, Qt::ControlModifier, "\x03", QByteArray("\x03")},
-        {Qt::Key_C, Qt::ControlModifier, "c", QByteArray("\x03")},
-        {Qt::Key_Return, Qt::NoModifier, "\r", QByteArray("\r")},
-        {Qt::Key_Escape, Qt::NoModifier, "\x1b", QByteArray("\x1b")},
-        {Qt::Key_unknown, Qt::NoModifier, "刎", QByteArray("\xD8\xD8")},
-        {Qt::Key_unknown, Qt::NoModifier, "分", QByteArray("\xB7\xD6")},
-        {Qt::Key_unknown, Qt::NoModifier, "€", QByteArray("\x80")},
-        {Qt::Key_unknown, Qt::NoModifier, "한", QByteArray("?")},
-        {Qt::Key_Tab, Qt::NoModifier, "\t", std::nullopt},
-        {Qt::Key_Backtab, Qt::ShiftModifier, "", std::nullopt},
-        {Qt::Key_Delete, Qt::NoModifier, "\x7f", std::nullopt},
-        {Qt::Key_Left, Qt::NoModifier, "", std::nullopt},
-        {Qt::Key_Home, Qt::NoModifier, "", std::nullopt},
-        {Qt::Key_Left, Qt::ControlModifier, "", std::nullopt},
+        {"digits", "", "42", "42", false},
+        {"one digit", "", "7", "7", false},
+        {"digit after digit", "1", "9", "19", false},
+        {"digit then letter", "", "1a", "", true},
+        {"letters", "", "ab", "", true},
+        {"minus sign", "", "-5", "", true},
+        {"Chinese", "3", "五", "3", true},
+        {"backspace character", "3", "\b", "3", true},
+        {"line break", "", "4\n", "", true},
+        {"blank", "", " 5", "", true},
+        // Judged whole before the box's two characters are taken.
+        {"too long, refused beyond the length", "", "12abc", "", true},
+        {"too long, digits", "", "123", "12", false},
+        {"into a full box", "12", "3", "12", false},
     };
-    for (const Case& c : cases) {
-        const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, c.text);
-        QCOMPARE(TypedKeyCodes(event), c.codes);
+    const std::pair<const char*, Route> routes[] = {
+        {"paste", Route::Paste},
+        {"drop", Route::Drop},
+        {"accessible set text", Route::AccessibleSetText},
+        {"accessible insert", Route::AccessibleInsert},
+        {"accessible replace", Route::AccessibleReplace},
+    };
+    for (const auto& [routeName, route] : routes) {
+        for (const Case& c : cases) {
+            QTest::addRow("%s: %s", routeName, c.name)
+                << route << c.before << c.added << c.after << c.refused;
+        }
     }
 }
 
 void VclTest::textArrivingWithoutTypingIsTakenWholeOrNotAtAll() {
+    QFETCH(Route, route);
+    QFETCH(QString, before);
+    QFETCH(QString, added);
+    QFETCH(QString, after);
+    QFETCH(bool, refused);
+
     TForm window(nullptr);
     TEdit edit(&window, {.Name = "edit", .Bounds = {0, 0, 80, 27}, .Text = "", .MaxLength = 2});
-    std::vector<char> seen;
+    edit.SetText(before.toStdString());
+    QtOf(&edit)->end(false);
     int refusals = 0;
-    int changes = 0;
+    std::vector<QString> changes;
     edit.OnKeyPress = [&](char& key) {
-        seen.push_back(key);
         if (key < '0' || key > '9') {
             key = 0;
             ++refusals;
         }
     };
+    edit.OnChange = [&] { changes.push_back(QtOf(&edit)->text()); };
+
+    Deliver(*QtOf(&edit), route, added);
+    QCOMPARE(QtOf(&edit)->text(), after);
+    QCOMPARE(refusals, refused ? 1 : 0); // the first refused character ends the check
+    // A change is reported once, with its final text; a refused one not at all.
+    QCOMPARE(changes, after == before ? std::vector<QString>{} : std::vector<QString>{after});
+
+    // Typing goes on from the text the box holds.
+    QtOf(&edit)->end(false);
+    QTest::keyClicks(QtOf(&edit), "8");
+    QCOMPARE(QtOf(&edit)->text(), after.size() < 2 ? after + "8" : after);
+}
+
+void VclTest::theProgramsOwnTextsAreNotFiltered() {
+    TForm window(nullptr);
+    TEdit edit(&window, {.Name = "edit", .Bounds = {0, 0, 80, 27}, .Text = "", .MaxLength = 2});
+    std::vector<char> seen;
+    int changes = 0;
+    edit.OnKeyPress = [&](char& key) { seen.push_back(key); };
     edit.OnChange = [&] { ++changes; };
-
-    struct Case {
-        QString pasted;
-        QString before;
-        QString after;
-        bool refused;
-    };
-    const Case cases[] = {
-        {"42", "", "42", false}, {"1a", "", "", true},    {"7", "", "7", false},
-        {"五", "3", "3", true},  {"\b", "3", "3", true},  {"4\n", "", "", true},
-        {" 5", "", "", true},    {"9", "1", "19", false},
-    };
-    for (const Case& c : cases) {
-        edit.SetText(c.before.toStdString());
-        QtOf(&edit)->end(false);
-        refusals = 0;
-        const int changesBefore = changes;
-        QGuiApplication::clipboard()->setText(c.pasted);
-        QtOf(&edit)->paste();
-        QCOMPARE(QtOf(&edit)->text(), c.after);
-        QCOMPARE(changes - changesBefore, c.after == c.before ? 0 : 1);
-        QCOMPARE(refusals, c.refused ? 1 : 0); // the first refused character ends the check
-    }
-
-    // The program's own texts are not filtered, and changes made by it are reported too.
-    const int changesBefore = changes;
-    seen.clear();
     edit.SetText("ab");
     QCOMPARE(edit.Text(), "ab");
-    QCOMPARE(changes - changesBefore, 1);
+    QCOMPARE(changes, 1); // changes made by the program are reported too
     QVERIFY(seen.empty());
 }
 
@@ -206,6 +315,45 @@ void VclTest::timerDeliversEveryPeriodThatEndedWhileStalled() {
     QTRY_VERIFY(!timer.Enabled());
     QTest::qWait(60);
     QCOMPARE(ticks, 5);
+}
+
+void VclTest::timerRestartedByItsHandlerDropsTheEarlierRunsPeriods_data() {
+    QTest::addColumn<bool>("byInterval");
+    QTest::newRow("switched off and on") << false;
+    QTest::newRow("new interval") << true;
+}
+
+// A handler that starts a fresh run while a wake-up still delivers periods of the stalled one:
+// the rest of those are dropped, and the new run counts from its own start.
+void VclTest::timerRestartedByItsHandlerDropsTheEarlierRunsPeriods() {
+    QFETCH(bool, byInterval);
+    using namespace std::chrono_literals;
+    TickSchedule::Duration now = 0ms;
+    TTimer timer(nullptr, "timer", 20, false);
+    timer.SetClock([&] { return now; });
+    int ticks = 0;
+    timer.OnTimer = [&] {
+        if (++ticks == 1) {
+            if (byInterval) {
+                timer.SetInterval(30);
+            } else {
+                timer.SetEnabled(false);
+                timer.SetEnabled(true);
+            }
+        }
+    };
+    timer.SetEnabled(true);
+
+    now = 100ms; // five periods of the first run have ended
+    QTRY_COMPARE(ticks, 1);
+    QTest::qWait(60);
+    QCOMPARE(ticks, 1);
+    QVERIFY(timer.Enabled());
+
+    now = 100ms + timer.Interval() * 1ms; // the new run's first period
+    QTRY_COMPARE(ticks, 2);
+    QTest::qWait(60);
+    QCOMPARE(ticks, 2);
 }
 
 QTEST_MAIN(VclTest)

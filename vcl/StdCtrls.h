@@ -37,8 +37,10 @@ struct TEditDescription {
 // The one-line entry box. Every typed character goes to OnKeyPress first, as the bytes it has in
 // code page 936, one call per byte; Backspace, Enter, Escape and Ctrl with a letter arrive as
 // their control codes. A handler that sets the key to 0 keeps the character out of the box.
-// Text that arrives without typing (pasted, dropped, from an input method) goes through the same
-// handler and is taken whole or not at all.
+// Text that arrives any other way (pasted, dropped, from an input method, written by a screen
+// reader or voice control) goes through the same handler and is taken whole or not at all, judged
+// whole before it is cut to MaxLength (see EditJudge.h). Only the program's own SetText is not
+// filtered.
 class TEdit : public TControl {
   public:
     TEdit(TComponent* owner, const TEditDescription& description);

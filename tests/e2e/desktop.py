@@ -236,6 +236,13 @@ def type_text(text):
     _run("xdotool", "type", "--delay", "60", text)
 
 
+def offer_text(text, selection="clipboard"):
+    """Puts `text` on the clipboard or the primary selection (what a middle click pastes), as
+    another program holds it."""
+    subprocess.run(["xclip", "-selection", selection, "-i"], input=text, text=True, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
+
+
 def activate(window):
     _run("xdotool", "windowactivate", str(window))
     wait_for(lambda: active_window() == window, f"window {window:#x} to become active")

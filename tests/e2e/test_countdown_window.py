@@ -1,6 +1,7 @@
 """The countdown window on a real desktop: how it appears, how it counts, how it stays on top, its
 right-click menu, and how closing it ends the program."""
 
+import subprocess
 import sys
 import time
 import unittest
@@ -115,6 +116,13 @@ class CountdownWindowTest(unittest.TestCase):
         self.assertEqual(self.timer.process.wait(10), 0)
         # Generous: it ends in a fraction of a second.
         self.assertLess(time.monotonic() - closed, 3.0)
+
+    def test_window_destroyed_from_outside_ends_the_program_with_status_0(self):
+        window = self.timer.window()
+        self.timer.count()  # up and running
+        # XDestroyWindow, as a window manager or a tool may do, without asking the window to close.
+        subprocess.run(["xdotool", "windowclose", str(window)], check=True, timeout=10)
+        self.assertEqual(self.timer.process.wait(10), 0)
 
 
 class PlatformTest(unittest.TestCase):

@@ -1,5 +1,6 @@
 #include "StdCtrls.h"
 
+#include "EditJudge.h"
 #include "KeyCodes.h"
 #include "QtGraphics.h"
 #include "QtNative.h"
@@ -15,16 +16,14 @@
 #include <QShowEvent>
 #include <QValidator>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 void Place(QWidget& control, std::string_view name, const TBounds& bounds) {
     control.setObjectName(ToQString(name));
     control.setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
-}
-
-std::u32string Ucs4(const QString& text) {
-    const QList<uint> ucs4 = text.toUcs4();
-    return std::u32string(ucs4.begin(), ucs4.end());
 }
 
 // Measuring text loads fonts; a label not on screen yet waits until it is shown, so that
@@ -60,13 +59,22 @@ class LabelWidget : public QLabel {
     bool fitPending_ = false;
 };
 
-// Typed keys pass the component's key handler before Qt sees them; text that arrives otherwise
-// (paste, drop, an input method's commit) is judged whole by a validator.
+// Typed keys pass the component's key handler before Qt sees them. Every change of the text passes
+// QLineEdit's validator, and a text the validator hands back replaces it, also for
+// QLineEdit::setText, which is what Qt's accessible line edit calls (a validator's refusal alone is
+// ignored there). So the filter always accepts, handing back the judged text: the text before the
+// change when the change is refused, or the change cut to the maximum length. QLineEdit's own
+// maximum length stays unlimited: it would cut inserted text before the validator sees it.
 class EditWidget : public QLineEdit {
   public:
-    EditWidget(TEdit& edit, QWidget* parent) : QLineEdit(parent), edit_(edit) {
+    EditWidget(TEdit& edit, QWidget* parent, const QString& text, int maxLength)
+        : QLineEdit(parent), edit_(edit), maxLength_(maxLength) {
         setValidator(new InsertionFilter(*this));
+        SetText(text); // before the change handler is connected: no change to report yet
         connect(this, &QLineEdit::textChanged, this, [this](const QString& now) {
+            if (now == committed_) {
+                return; // a refused change put the text back
+            }
             committed_ = now;
             CallHandler(edit_.OnChange);
         });
@@ -99,32 +107,35 @@ class EditWidget : public QLineEdit {
     class InsertionFilter : public QValidator {
       public:
         explicit InsertionFilter(EditWidget& edit) : QValidator(&edit), edit_(edit) {}
-        State validate(QString& input, int&) const override {
-            return edit_.AdmitsEdit(input) ? Acceptable : Invalid;
+        State validate(QString& input, int& cursor) const override {
+            edit_.Judge(input, cursor);
+            return Acceptable;
         }
 
       private:
         EditWidget& edit_;
     };
 
-    bool AdmitsEdit(const QString& proposed) {
-        if (typing_ || settingText_) {
-            return true; // typed keys were filtered already; the program's own texts are trusted
+    void Judge(QString& proposed, int& cursor) {
+        if (settingText_) {
+            return; // the program's own texts are trusted
         }
-        const QString& old = committed_;
-        qsizetype prefix = 0;
-        while (prefix < old.size() && prefix < proposed.size() && old[prefix] == proposed[prefix]) {
-            ++prefix;
+        const EditVerdict verdict =
+            JudgeEdit(committed_.toStdU32String(), proposed.toStdU32String(),
+                      static_cast<std::size_t>(maxLength_), [this](std::u32string_view inserted) {
+                          // Typed keys were filtered already, one by one.
+                          return typing_ || edit_.AdmitsArriving(inserted);
+                      });
+        const QString judged = QString::fromStdU32String(verdict.Text);
+        if (judged != proposed) {
+            proposed = judged;
+            cursor = static_cast<int>(
+                QString::fromStdU32String(verdict.Text.substr(0, verdict.Cursor)).size());
         }
-        qsizetype suffix = 0;
-        while (suffix < old.size() - prefix && suffix < proposed.size() - prefix &&
-               old[old.size() - 1 - suffix] == proposed[proposed.size() - 1 - suffix]) {
-            ++suffix;
-        }
-        return edit_.AdmitsArriving(Ucs4(proposed.mid(prefix, proposed.size() - prefix - suffix)));
     }
 
     TEdit& edit_;
+    int maxLength_ = 0; // 0: no limit
     bool typing_ = false;
     bool settingText_ = false;
     QString committed_; // the text before the edit being checked
@@ -133,17 +144,24 @@ class EditWidget : public QLineEdit {
 } // namespace
 
 TLabel::TLabel(TComponent* owner, const TLabelDescription& d) : TControl(owner, d.Name) {
-    auto* label = new LabelWidget(ParentWidgetOf(owner));
-    SetNative(MakeNative(label));
-    Place(*label, d.Name, d.Bounds);
-    if (d.Font) {
-        ApplyFont(*label, *d.Font);
-    }
-    if (d.Color != TColor::clDefault) {
-        ApplyColors(*label, TColor::clDefault, d.Color);
-    }
-    SetCaption(d.Caption);
-    label->setVisible(d.Visible);
+    // Copies: the widget may be built later than the description lives.
+    SetNative(MakeNativeFor(owner,
+                            [owner, d, name = std::string(d.Name), caption = std::string(d.Caption),
+                             fontName = std::string(d.Font ? d.Font->Name : "")] {
+                                auto* label = new LabelWidget(ParentWidgetOf(owner));
+                                Place(*label, name, d.Bounds);
+                                if (d.Font) {
+                                    TFont font = *d.Font;
+                                    font.Name = fontName;
+                                    ApplyFont(*label, font);
+                                }
+                                if (d.Color != TColor::clDefault) {
+                                    ApplyColors(*label, TColor::clDefault, d.Color);
+                                }
+                                label->SetCaption(ToQString(caption));
+                                label->setVisible(d.Visible);
+                                return label;
+                            }));
 }
 
 void TLabel::SetCaption(std::string_view caption) {
@@ -155,13 +173,12 @@ std::string TLabel::Caption() const {
 }
 
 TEdit::TEdit(TComponent* owner, const TEditDescription& d) : TControl(owner, d.Name) {
-    auto* edit = new EditWidget(*this, ParentWidgetOf(owner));
-    SetNative(MakeNative(edit));
-    Place(*edit, d.Name, d.Bounds);
-    if (d.MaxLength > 0) {
-        edit->setMaxLength(d.MaxLength);
-    }
-    edit->SetText(ToQString(d.Text));
+    SetNative(MakeNativeFor(
+        owner, [this, owner, d, name = std::string(d.Name), text = std::string(d.Text)] {
+            auto* edit = new EditWidget(*this, ParentWidgetOf(owner), ToQString(text), d.MaxLength);
+            Place(*edit, name, d.Bounds);
+            return edit;
+        }));
 }
 
 std::string TEdit::Text() const {
@@ -194,18 +211,22 @@ std::optional<QByteArray> TypedKeyCodes(const QKeyEvent& event) {
     if (event.text().isEmpty()) {
         return std::nullopt;
     }
-    return QByteArray::fromStdString(KeyCodesOf(Ucs4(event.text()), true));
+    return QByteArray::fromStdString(KeyCodesOf(event.text().toStdU32String(), true));
 }
 
 TComboBox::TComboBox(TComponent* owner, const TComboBoxDescription& d) : TControl(owner, d.Name) {
-    auto* combo = new QComboBox(ParentWidgetOf(owner));
-    SetNative(MakeNative(combo));
-    Place(*combo, d.Name, d.Bounds);
-    combo->setEditable(false);
-    for (std::string_view item : d.Items) {
-        combo->addItem(ToQString(item));
-    }
-    combo->setCurrentIndex(d.ItemIndex);
+    SetNative(
+        MakeNativeFor(owner, [owner, d, name = std::string(d.Name),
+                              items = std::vector<std::string>(d.Items.begin(), d.Items.end())] {
+            auto* combo = new QComboBox(ParentWidgetOf(owner));
+            Place(*combo, name, d.Bounds);
+            combo->setEditable(false);
+            for (const std::string& item : items) {
+                combo->addItem(ToQString(item));
+            }
+            combo->setCurrentIndex(d.ItemIndex);
+            return combo;
+        }));
 }
 
 int TComboBox::ItemIndex() const {
@@ -221,12 +242,15 @@ std::string TComboBox::Text() const {
 }
 
 TButton::TButton(TComponent* owner, const TButtonDescription& d) : TControl(owner, d.Name) {
-    auto* button = new QPushButton(ToQString(d.Caption), ParentWidgetOf(owner));
-    SetNative(MakeNative(button));
-    Place(*button, d.Name, d.Bounds);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    QObject::connect(button, &QPushButton::clicked, button, [this] { CallHandler(OnClick); });
+    SetNative(MakeNativeFor(owner, [this, owner, d, name = std::string(d.Name),
+                                    caption = std::string(d.Caption)] {
+        auto* button = new QPushButton(ToQString(caption), ParentWidgetOf(owner));
+        Place(*button, name, d.Bounds);
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        QObject::connect(button, &QPushButton::clicked, button, [this] { CallHandler(OnClick); });
+        return button;
+    }));
 }
 
 std::string TButton::Caption() const {

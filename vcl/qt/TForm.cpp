@@ -16,17 +16,13 @@
 #include <QShowEvent>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
+#include <string>
+#include <vector>
+
 void TNativeDeleter::operator()(TNativeComponent* native) const noexcept {
     delete native;
-}
-
-QWidget* ParentWidgetOf(const TComponent* owner) {
-    for (; owner != nullptr; owner = owner->Owner()) {
-        if (auto* widget = NativeAs<QWidget>(owner)) {
-            return widget;
-        }
-    }
-    return nullptr;
 }
 
 bool TControl::Visible() const {
@@ -130,6 +126,35 @@ class FormWidget : public QWidget {
         UpdateCompanion();
     }
 
+    // A window destroyed from outside (by the window manager or a tool, without asking it to
+    // close) ends as if it had been closed: otherwise the program would go on without a window,
+    // unseen.
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override {
+        if (eventType == "xcb_generic_event_t") {
+            const auto* event = static_cast<const xcb_generic_event_t*>(message);
+            if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY &&
+                reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == winId()) {
+                // Later, once Qt is done with this event: dropping the dead window deletes the
+                // object that is delivering it. A new one is made if the form is shown again.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        destroy();
+                        form_.Close();
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        return QWidget::nativeEvent(eventType, message, result);
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        QWidget::paintEvent(event);
+        if (parentWidget() == nullptr) {
+            FirstFrameShown();
+        }
+    }
+
   private:
     // A shown form of the program's own kept on top gets the desktop's companion, if any. An
     // owned form is transient for its owner already, and must stay so.
@@ -158,29 +183,38 @@ void SetStayOnTopCompanion(StayOnTopCompanionFactory factory) {
 }
 
 TForm::TForm(TComponent* owner) : TControl(owner) {
-    SetNative(MakeNative(new FormWidget(*this, ParentWidgetOf(owner))));
+    SetNative(MakeFormNative(
+        owner, [this, owner] { return new FormWidget(*this, ParentWidgetOf(owner)); }));
 }
 
 TForm::~TForm() = default;
 
 void TForm::Describe(const TFormDescription& d) {
     SetName(d.Name);
-    FormWidget& widget = WidgetOf(*this);
-    widget.setObjectName(ToQString(d.Name));
-    widget.setWindowTitle(ToQString(d.Caption));
-    widget.borderIcons = d.BorderIcons;
-    widget.style = d.FormStyle;
-    widget.setWindowFlags(widget.FlagsFor(d.FormStyle));
-    ApplyFont(widget, d.Font);
-    ApplyColors(widget, TColor::clDefault, d.Color);
-    SetWidth(d.Bounds.Width);
-    SetHeight(d.Bounds.Height);
-    if (d.Position == TPosition::poDesigned) {
-        widget.move(d.Bounds.Left, d.Bounds.Top);
-    }
-    if (!d.Icon.empty()) {
-        widget.setWindowIcon(ResourceIcon(d.Icon));
-    }
+    // Kept until the widget exists: the texts the description points to may not live so long.
+    const std::string name(d.Name);
+    const std::string caption(d.Caption);
+    const std::string fontName(d.Font.Name);
+    const std::string icon(d.Icon);
+    Native()->WhenBuilt([d, name, caption, fontName, icon](QObject& object) {
+        auto& widget = static_cast<FormWidget&>(object);
+        widget.setObjectName(ToQString(name));
+        widget.setWindowTitle(ToQString(caption));
+        widget.borderIcons = d.BorderIcons;
+        widget.style = d.FormStyle;
+        widget.setWindowFlags(widget.FlagsFor(d.FormStyle));
+        TFont font = d.Font;
+        font.Name = fontName;
+        ApplyFont(widget, font);
+        ApplyColors(widget, TColor::clDefault, d.Color);
+        widget.resize(d.Bounds.Width - FrameWidth, d.Bounds.Height - FrameHeight);
+        if (d.Position == TPosition::poDesigned) {
+            widget.move(d.Bounds.Left, d.Bounds.Top);
+        }
+        if (!icon.empty()) {
+            widget.setWindowIcon(ResourceIcon(icon));
+        }
+    });
 }
 
 std::string TForm::Caption() const {
@@ -231,12 +265,15 @@ void TForm::Close() {
 }
 
 void TForm::SetTabOrder(std::initializer_list<TControl*> controls) {
-    QWidget* previous = nullptr;
-    for (TControl* control : controls) {
-        QWidget* widget = NativeAs<QWidget>(control);
-        if (previous != nullptr) {
-            QWidget::setTabOrder(previous, widget);
+    // Queued after the controls' own widgets when those wait.
+    Native()->WhenBuilt([order = std::vector<TControl*>(controls)](QObject&) {
+        QWidget* previous = nullptr;
+        for (TControl* control : order) {
+            QWidget* widget = NativeAs<QWidget>(control);
+            if (previous != nullptr) {
+                QWidget::setTabOrder(previous, widget);
+            }
+            previous = widget;
         }
-        previous = widget;
-    }
+    });
 }
