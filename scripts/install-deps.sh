@@ -14,10 +14,10 @@ test=(libgtest-dev desktop-file-utils appstream clang libclang-rt-14-dev
       python3-gi gir1.2-atspi-2.0 imagemagick dpkg-dev xfwm4 xclip)
 # MinGW-w64 with POSIX threads (std::thread and friends), GoogleTest's sources to cross-build it,
 # Wine for both the 64-bit and the 32-bit programs (wine32 is an i386 package), NSIS and zip for
-# what is handed out; the desktop tools of the end-to-end run come with the test list.
+# what is handed out; a Chinese font for Wine to draw with, and the end-to-end run's desktop.
 windows=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest
-         wine wine64 wine32:i386 nsis zip python3
-         xvfb openbox xdotool x11-utils)
+         wine wine64 wine32:i386 nsis zip file python3 fonts-arphic-uming
+         xvfb openbox xdotool x11-utils imagemagick)
 
 case "${1:-}" in
 run) wanted=("${build[@]}") ;;

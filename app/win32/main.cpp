@@ -14,8 +14,10 @@ int main(int argc, char* argv[]) {
         Application->Run();
     } catch (const std::exception& error) {
         Application->ShowException(error);
+        return 1;
     } catch (...) {
         Application->ShowException(Exception(""));
+        return 1;
     }
     return 0;
 }

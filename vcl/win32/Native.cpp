@@ -47,6 +47,19 @@ std::u32string Utf32(std::wstring_view text) {
     return result;
 }
 
+std::wstring Utf16(std::u32string_view text) {
+    std::wstring result;
+    for (char32_t c : text) {
+        if (c >= 0x10000) {
+            result += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+            result += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            result += static_cast<wchar_t>(c);
+        }
+    }
+    return result;
+}
+
 std::wstring WindowText(HWND window) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(

@@ -21,6 +21,7 @@ class TPopupMenu;
 std::wstring Wide(std::string_view text);
 std::string Utf8(std::wstring_view text);
 std::u32string Utf32(std::wstring_view text);
+std::wstring Utf16(std::u32string_view text);
 std::wstring WindowText(HWND window);
 
 // Dots per inch of the monitor a window is on (96 is the laid-out size).

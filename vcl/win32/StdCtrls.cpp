@@ -1,5 +1,6 @@
 #include "StdCtrls.h"
 
+#include "EditJudge.h"
 #include "KeyCodes.h"
 #include "Native.h"
 #include "TApplication.h"
@@ -89,33 +90,48 @@ class NativeEdit : public NativeControl {
         }
     }
 
+    // The program's own text, and a judged one, go in unfiltered.
+    void SetTrusted(const std::wstring& text) {
+        trusted_ = true;
+        SetWindowTextW(Handle, text.c_str());
+        trusted_ = false;
+    }
+
     TEdit& Edit;
     wchar_t PendingHighSurrogate = 0;
 
   private:
+    bool trusted_ = false;
+
     static LRESULT CALLBACK EntryFilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                         UINT_PTR, DWORD_PTR data);
 };
 
-// What fits of an arriving text: the box takes no more than its limit, counting the selection it
-// replaces as free.
-std::wstring Fitting(HWND edit, std::wstring text) {
-    const auto limit = static_cast<std::size_t>(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0));
+// The text the box would hold with its selection replaced by `text`.
+std::wstring WithSelectionReplaced(HWND edit, std::wstring_view text) {
     DWORD start = 0;
     DWORD end = 0;
     SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    const auto kept = static_cast<std::size_t>(GetWindowTextLengthW(edit)) - (end - start);
-    text.resize(std::min<std::size_t>(text.size(), limit > kept ? limit - kept : 0));
-    return text;
+    std::wstring proposed = WindowText(edit);
+    proposed.replace(start, end - start, text);
+    return proposed;
 }
 
-// Text that arrives without typing is judged whole, by the same key handler: taken when every
-// character of it would be taken typed, and otherwise left out entirely.
-void InsertArriving(NativeEdit& native, const std::wstring& text) {
-    const std::wstring fitting = Fitting(native.Handle, text);
-    if (native.Edit.AdmitsArriving(Utf32(fitting))) {
-        SendMessageW(native.Handle, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(fitting.c_str()));
+// A change that was not typed and is not the program's own (pasted, from an input method, written
+// by a screen reader or another program) is judged whole by the same key handler, before it is
+// cut to the box's limit: taken when every character it adds would be taken typed, and otherwise
+// left out entirely.
+void ApplyArriving(NativeEdit& native, std::wstring_view proposed) {
+    const auto limit = static_cast<std::size_t>(SendMessageW(native.Handle, EM_GETLIMITTEXT, 0, 0));
+    const EditVerdict verdict = JudgeEdit(
+        Utf32(WindowText(native.Handle)), Utf32(proposed), limit,
+        [&native](std::u32string_view inserted) { return native.Edit.AdmitsArriving(inserted); });
+    if (verdict.Refused) {
+        return;
     }
+    native.SetTrusted(Utf16(verdict.Text));
+    const auto cursor = static_cast<WPARAM>(Utf16(verdict.Text.substr(0, verdict.Cursor)).size());
+    SendMessageW(native.Handle, EM_SETSEL, cursor, static_cast<LPARAM>(cursor));
 }
 
 std::wstring ClipboardText(HWND owner) {
@@ -150,8 +166,9 @@ std::wstring ImeResult(HWND window) {
 
 // Typed characters reach OnKeyPress as their code page 936 bytes, one call per byte, before the
 // box sees them; a refused one never reaches it. Enter and Escape come here as their control
-// codes too, instead of being taken by the dialog keys; Tab still moves the focus. Pasted text
-// and an input method's result are judged whole. (A plain EDIT control takes no dropped text.)
+// codes too, instead of being taken by the dialog keys; Tab still moves the focus. Pasted text,
+// an input method's result and text set from outside are judged whole. (A plain EDIT control
+// takes no dropped text.)
 LRESULT CALLBACK NativeEdit::EntryFilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                          UINT_PTR, DWORD_PTR data) {
     auto& native = *reinterpret_cast<NativeEdit*>(data);
@@ -185,11 +202,25 @@ LRESULT CALLBACK NativeEdit::EntryFilter(HWND window, UINT message, WPARAM wPara
         return 0;
     }
     case WM_PASTE:
-        InsertArriving(native, ClipboardText(window));
+        ApplyArriving(native, WithSelectionReplaced(window, ClipboardText(window)));
         return 0;
     case WM_IME_COMPOSITION:
         if ((lParam & GCS_RESULTSTR) != 0) {
-            InsertArriving(native, ImeResult(window));
+            ApplyArriving(native, WithSelectionReplaced(window, ImeResult(window)));
+            return 0;
+        }
+        break;
+    case WM_SETTEXT: // from outside: a screen reader, voice control, another program
+        if (!native.trusted_) {
+            ApplyArriving(native, lParam != 0 ? reinterpret_cast<const wchar_t*>(lParam) : L"");
+            return TRUE;
+        }
+        break;
+    case EM_REPLACESEL:
+        if (!native.trusted_) {
+            ApplyArriving(
+                native, WithSelectionReplaced(
+                            window, lParam != 0 ? reinterpret_cast<const wchar_t*>(lParam) : L""));
             return 0;
         }
         break;
@@ -268,10 +299,10 @@ std::string TEdit::Text() const {
 
 // An unchanged text is no change: OnChange runs only when the text becomes another.
 void TEdit::SetText(std::string_view text) {
-    HWND window = NativeOf<NativeEdit>(*this).Handle;
+    auto& native = NativeOf<NativeEdit>(*this);
     const std::wstring wide = Wide(text);
-    if (WindowText(window) != wide) {
-        SetWindowTextW(window, wide.c_str());
+    if (WindowText(native.Handle) != wide) {
+        native.SetTrusted(wide);
     }
 }
 
