@@ -1,6 +1,7 @@
 // The smallest Qt Widgets program the countdown window is compared with: one label, showing the
 // same glyphs in the same font family list and pixel size, in one window. With --count it also
-// counts down once a second, as plainly as Qt allows, for the toolkit's own cost of a tick.
+// counts down once a second, as plainly as Qt allows, for the toolkit's own cost of a tick; with
+// --once it ends after its first frame.
 
 #include <QApplication>
 #include <QFont>
@@ -32,6 +33,11 @@ int main(int argc, char* argv[]) {
                               .arg(left % 60, 2, 10, QChar('0')));
         });
         timer.start(1000);
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--once") == 0) {
+        label.repaint();
+        QApplication::processEvents();
+        return 0;
     }
     return QApplication::exec();
 }

@@ -95,6 +95,11 @@ def main(path):
         side("… of which until mapped (ms, median)", *mapped, "{:.1f}")
         cpu = med("program", "cpu_ms"), med("smallest", "cpu_ms")
         side("… CPU time used by then (ms, median)", *cpu, "{:.1f}")
+        ins = rows.get("instructions", {})
+        if ins.get("program") and ins.get("smallest"):
+            count = int(ins["program"]) / 1e6, int(ins["smallest"]) / 1e6
+            side("… instructions until the first frame (millions, callgrind)", *count, "{:.1f}",
+                 "ratio ≤ 1.05", count[0] / count[1] <= 1.05)
         hwm = med("program", "hwm_kb") / 1024, med("smallest", "hwm_kb") / 1024
         side("peak resident set 1 s after drawn (MiB, median)", *hwm, "{:.1f}",
              "ratio ≤ 1.10", hwm[0] / hwm[1] <= 1.10)

@@ -19,7 +19,7 @@ BUILD=build-bench
 
 if [ -z "${BENCH_IN_SESSION:-}" ]; then
     bash scripts/install-deps.sh run xvfb xdotool x11-utils x11-apps dbus-daemon libxcb-damage0-dev \
-        python3
+        python3 valgrind
     # A build of its own, as scripts/build.sh makes the program, plus the measuring tools.
     if [ ! -f "$BUILD/build.ninja" ]; then
         cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
@@ -87,6 +87,15 @@ for _ in $(seq "$RUNS"); do
     echo "start_program $("$WATCH" --hold 1000 -- "$PROGRAM" 2>/dev/null)" >>"$results"
     echo "start_smallest $("$WATCH" --hold 1000 -- "$SMALLEST" 2>/dev/null)" >>"$results"
 done
+
+# Instructions until the first frame, under callgrind: the same count whatever else the machine does.
+instructions() {
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+        sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+}
+note "start-up: instructions until the first frame"
+echo "instructions program=$(instructions "$BUILD/bench/startup_once")" \
+    "smallest=$(instructions "$SMALLEST" --once)" >>"$results"
 
 # --- Idle cost while counting and after 00 : 00 -------------------------------------------------
 # CPU time in ns (schedstat) and context switches, summed over all threads of a process.
