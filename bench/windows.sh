@@ -85,9 +85,9 @@ for arch in i686 x86_64; do
     wine "$smallest" &
     smallest_pid=$!
     sleep "$HOLD_SECONDS"
-    private_kb[$arch]=$(private_kb "$pid")
-    smallest_private_kb[$arch]=$(private_kb "$smallest_pid")
-    kill "$pid" "$smallest_pid" 2>/dev/null
+    private_kb[$arch]=$(private_kb "$pid" 2>/dev/null || echo "ended early")
+    smallest_private_kb[$arch]=$(private_kb "$smallest_pid" 2>/dev/null || echo "ended early")
+    kill "$pid" "$smallest_pid" 2>/dev/null || true
     wait "$pid" "$smallest_pid" 2>/dev/null || true
 done
 
