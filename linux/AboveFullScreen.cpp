@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -11,6 +12,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,12 @@ using Values = std::vector<std::uint32_t>;
 // The actions of a _NET_WM_STATE request.
 constexpr std::uint32_t StateRemove = 0;
 constexpr std::uint32_t StateAdd = 1;
+// WM_STATE and WM_CHANGE_STATE: a minimised window.
+constexpr std::uint32_t IconicState = 3;
+// _NET_WM_DESKTOP: on every desktop.
+constexpr std::uint32_t AllDesktops = 0xffffffff;
+// A request sent on the user's behalf, as a task bar sends it: window managers honour it.
+constexpr std::uint32_t SourcePager = 2;
 
 // All requests go out before the first reply is awaited: one round trip to the X server, not
 // one per name, while the window is being shown.
@@ -53,9 +61,9 @@ std::string ReadBytes(xcb_connection_t* connection, std::uint32_t window, std::u
     std::free(error);
     std::string bytes;
     if (reply != nullptr && reply->type == type) {
+        // The length is in bytes already, whatever the format.
         const auto* data = static_cast<const char*>(xcb_get_property_value(reply));
-        bytes.assign(data, static_cast<std::size_t>(xcb_get_property_value_length(reply)) *
-                               (reply->format / 8));
+        bytes.assign(data, static_cast<std::size_t>(xcb_get_property_value_length(reply)));
     }
     std::free(reply);
     return bytes;
@@ -65,7 +73,9 @@ Values ReadValues(xcb_connection_t* connection, std::uint32_t window, std::uint3
                   std::uint32_t type) {
     const std::string bytes = ReadBytes(connection, window, property, type);
     Values values(bytes.size() / sizeof(std::uint32_t));
-    std::memcpy(values.data(), bytes.data(), values.size() * sizeof(std::uint32_t));
+    if (!values.empty()) { // an empty vector's data() may be null, which memcpy must not get
+        std::memcpy(values.data(), bytes.data(), values.size() * sizeof(std::uint32_t));
+    }
     return values;
 }
 
@@ -108,38 +118,44 @@ std::unique_ptr<AboveFullScreen> AboveFullScreen::Start(QWindow* window) {
     }
     const std::uint32_t root = geometry->root;
     std::free(geometry);
-    return std::unique_ptr<AboveFullScreen>(new AboveFullScreen(connection, id, root));
+    return std::unique_ptr<AboveFullScreen>(new AboveFullScreen(connection, window, root));
 }
 
-AboveFullScreen::AboveFullScreen(xcb_connection_t* connection, std::uint32_t window,
-                                 std::uint32_t root)
-    : connection_(connection), window_(window), root_(root) {
-    const auto atoms = Intern<11>(
-        connection_, {"_NET_ACTIVE_WINDOW", "_NET_CLIENT_LIST_STACKING", "_NET_SUPPORTING_WM_CHECK",
-                      "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN",
-                      "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_ABOVE", "_NET_WM_WINDOW_TYPE",
-                      "_NET_WM_WINDOW_TYPE_UTILITY"});
+AboveFullScreen::AboveFullScreen(xcb_connection_t* connection, QWindow* window, std::uint32_t root)
+    : connection_(connection), window_(static_cast<std::uint32_t>(window->winId())), root_(root) {
+    const auto atoms =
+        Intern<14>(connection_,
+                   {"_NET_ACTIVE_WINDOW", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME", "UTF8_STRING",
+                    "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_HIDDEN",
+                    "_NET_WM_STATE_ABOVE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_UTILITY",
+                    "WM_STATE", "WM_CHANGE_STATE", "_NET_WM_DESKTOP", "_NET_CURRENT_DESKTOP"});
     atoms_ = {.activeWindow = atoms[0],
-              .clientListStacking = atoms[1],
-              .supportingWmCheck = atoms[2],
-              .wmName = atoms[3],
-              .utf8String = atoms[4],
-              .wmState = atoms[5],
-              .wmStateFullScreen = atoms[6],
-              .wmStateHidden = atoms[7],
-              .wmStateAbove = atoms[8],
-              .wmWindowType = atoms[9],
-              .wmWindowTypeUtility = atoms[10]};
+              .supportingWmCheck = atoms[1],
+              .wmName = atoms[2],
+              .utf8String = atoms[3],
+              .wmState = atoms[4],
+              .wmStateFullScreen = atoms[5],
+              .wmStateHidden = atoms[6],
+              .wmStateAbove = atoms[7],
+              .wmWindowType = atoms[8],
+              .wmWindowTypeUtility = atoms[9],
+              .icccmState = atoms[10],
+              .icccmChangeState = atoms[11],
+              .wmDesktop = atoms[12],
+              .currentDesktop = atoms[13]};
 
-    // The window manager announces the active window and the stacking on the root window. The
-    // toolkit listens there already; should it not, listen without taking its events away.
+    // The window manager announces the active window on the root window, and the X server tells
+    // of every restacking of its children (the windows' frames) there. The toolkit listens to
+    // some of that already; listen to the rest without taking its events away.
     xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
         connection_, xcb_get_window_attributes(connection_, root_), nullptr);
-    if (attributes != nullptr &&
-        (attributes->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE) == 0) {
-        rootMaskAdded_ = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        const std::uint32_t mask = attributes->your_event_mask | rootMaskAdded_;
-        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+    if (attributes != nullptr) {
+        rootMaskAdded_ = (XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY) &
+                         ~attributes->your_event_mask;
+        if (rootMaskAdded_ != 0) {
+            const std::uint32_t mask = attributes->your_event_mask | rootMaskAdded_;
+            xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+        }
     }
     std::free(attributes);
 
@@ -182,14 +198,13 @@ bool AboveFullScreen::nativeEventFilter(const QByteArray& eventType, void* messa
             } else if (changed->atom == atoms_.activeWindow) {
                 WatchActiveWindow();
                 Update();
-            } else if (changed->atom == atoms_.clientListStacking &&
-                       following_ == FullScreenFollowing::WhenSeenCoveredByOne && !seenCovered_) {
-                Update();
             }
         } else if (changed->window == active_ && changed->atom == atoms_.wmState) {
             Update();
-        } else if (changed->window == window_ && changed->atom == atoms_.wmState) {
-            ShowIfMinimizedAlong();
+        } else if (changed->window == window_ &&
+                   (changed->atom == atoms_.wmState || changed->atom == atoms_.icccmState ||
+                    changed->atom == atoms_.wmDesktop)) {
+            OwnStateChanged();
         } else if (changed->window == window_ && followed_ != 0 &&
                    (changed->atom == XCB_ATOM_WM_TRANSIENT_FOR ||
                     changed->atom == atoms_.wmWindowType)) {
@@ -201,6 +216,35 @@ bool AboveFullScreen::nativeEventFilter(const QByteArray& eventType, void* messa
                      atoms_.wmWindowTypeUtility)) {
                 WriteLink();
             }
+        }
+        break;
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+        // A frame restacked: whether the slides cover the timer is seen in the server's order.
+        const auto* configured = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+        if (configured->event != root_ || active_ == 0 ||
+            following_ != FullScreenFollowing::WhenSeenCoveredByOne) {
+            break;
+        }
+        if (!seenCovered_) {
+            Update();
+        } else if (followed_ != 0 && configured->window == TopLevel(followed_) &&
+                   CoveredBy(followed_)) {
+            // Raised again (activated, clicked), the slides went over their transient there.
+            const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+            xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+            xcb_flush(connection_);
+        }
+        break;
+    }
+    case XCB_UNMAP_NOTIFY: {
+        const auto* unmapped = reinterpret_cast<const xcb_unmap_notify_event_t*>(event);
+        if (unmapped->window == window_) {
+            OwnStateChanged();
+        } else if (unmapped->window == unmapped->event && CreatedHere(unmapped->window)) {
+            // The timer's menu or dialog closed; once the command chosen there has run (it may
+            // open the dialog), the keyboard goes back to the slides.
+            QTimer::singleShot(0, &focusContext_, [this] { HandKeyboardBack(); });
         }
         break;
     }
@@ -232,11 +276,11 @@ void AboveFullScreen::LearnWindowManager() {
 }
 
 void AboveFullScreen::WatchActiveWindow() {
-    std::uint32_t active = ReadValue(connection_, root_, atoms_.activeWindow, XCB_ATOM_WINDOW);
-    if (active != 0 && IsOurs(active)) {
-        active = 0;
-    }
-    if (active == active_) {
+    const std::uint32_t active =
+        ReadValue(connection_, root_, atoms_.activeWindow, XCB_ATOM_WINDOW);
+    // While the timer itself or its menu or dialog is active, the slides stay where they are
+    // (some window managers keep them in their full-screen layer): the link has to stay too.
+    if (active == active_ || (active != 0 && IsOurs(active))) {
         return;
     }
     if (active_ != 0) {
@@ -253,10 +297,19 @@ void AboveFullScreen::WatchActiveWindow() {
 void AboveFullScreen::Update() {
     const bool wasFollowing = followed_ != 0;
     Follow(active_ != 0 && Wanted(active_) ? active_ : 0);
+    if (followed_ != 0) {
+        // Slides shown on another desktop than the timer's: the timer comes along, in sight.
+        if (const std::uint32_t desktop = DesktopToShowOn(); desktop != AllDesktops) {
+            SendToRoot(window_, atoms_.wmDesktop, {desktop, SourcePager, 0, 0});
+        }
+    }
     if (wasFollowing && followed_ == 0) {
         // Some window managers move a transient to its window's layer and leave it there when
         // that window leaves full screen: ask for "above" again (a no-op where it stayed).
         AskForState(StateAdd, atoms_.wmStateAbove);
+        if (lostWhileFollowing_ || Lost()) {
+            ShowAgain();
+        }
     }
 }
 
@@ -267,9 +320,7 @@ bool AboveFullScreen::Wanted(std::uint32_t active) {
         return false;
     }
     if (following_ == FullScreenFollowing::WhenSeenCoveredByOne && !seenCovered_) {
-        const Values stacking =
-            ReadValues(connection_, root_, atoms_.clientListStacking, XCB_ATOM_WINDOW);
-        seenCovered_ = StackedAbove(stacking, active, window_);
+        seenCovered_ = CoveredBy(active);
     }
     return following_ != FullScreenFollowing::WhenSeenCoveredByOne || seenCovered_;
 }
@@ -288,32 +339,80 @@ void AboveFullScreen::Follow(std::uint32_t target) {
     WriteLink();
 }
 
-// A window manager that minimises a window minimises its transients along with it: the timer
-// would vanish with a minimised slide show. It comes back once the link is gone; before that,
-// bringing it back would bring the slide show back too.
-void AboveFullScreen::ShowIfMinimizedAlong() {
+// Window managers minimise, hide or move a transient along with its window, and some leave it
+// so when the link goes: the timer would be lost for good. Once it no longer follows, it is
+// shown again; while it follows, bringing it back would bring the slides back too.
+void AboveFullScreen::OwnStateChanged() {
     Update();
-    if (followed_ != 0 || lastFollowed_ == 0 || !HasState(window_, atoms_.wmStateHidden) ||
-        !HasState(lastFollowed_, atoms_.wmStateHidden)) {
+    if (followed_ != 0) {
+        lostWhileFollowing_ = lostWhileFollowing_ || Lost();
         return;
     }
+    // The window manager may get to the timer only after the link went with the slides.
+    if (lostWhileFollowing_ ||
+        (lastFollowed_ != 0 && HasState(lastFollowed_, atoms_.wmStateHidden))) {
+        if (Lost()) {
+            ShowAgain();
+        }
+    }
+}
+
+bool AboveFullScreen::Minimised() const {
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+        connection_, xcb_get_window_attributes(connection_, window_), nullptr);
+    const bool unmapped = attributes != nullptr && attributes->map_state != XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return unmapped || HasState(window_, atoms_.wmStateHidden) ||
+           ReadValue(connection_, window_, atoms_.icccmState, atoms_.icccmState) == IconicState;
+}
+
+// The desktop to move the timer to, or AllDesktops when it is on the one shown.
+std::uint32_t AboveFullScreen::DesktopToShowOn() const {
+    const std::uint32_t desktop =
+        ReadValue(connection_, window_, atoms_.wmDesktop, XCB_ATOM_CARDINAL);
+    const std::uint32_t current =
+        ReadValue(connection_, root_, atoms_.currentDesktop, XCB_ATOM_CARDINAL);
+    return desktop == AllDesktops || desktop == current ? AllDesktops : current;
+}
+
+bool AboveFullScreen::Lost() const {
+    return Minimised() || DesktopToShowOn() != AllDesktops;
+}
+
+void AboveFullScreen::ShowAgain() {
+    lostWhileFollowing_ = false;
     lastFollowed_ = 0;
-    AskForState(StateRemove, atoms_.wmStateHidden);
+    if (const std::uint32_t desktop = DesktopToShowOn(); desktop != AllDesktops) {
+        SendToRoot(window_, atoms_.wmDesktop, {desktop, SourcePager, 0, 0});
+    }
+    if (Minimised()) {
+        // Some leave a window minimised along with another half so, unmapped but not marked:
+        // asked to minimise it first, they mark it; mapping it then brings it back where it was.
+        SendToRoot(window_, atoms_.icccmChangeState, {IconicState, 0, 0, 0});
+        xcb_map_window(connection_, window_);
+        AskForState(StateRemove, atoms_.wmStateHidden);
+    }
+    xcb_flush(connection_);
+}
+
+// Clicked for its menu, or left through its dialog, the timer has the keyboard; once back from
+// there, the keyboard belongs to the full-screen slides again, or the presenter's next key goes
+// astray.
+void AboveFullScreen::HandKeyboardBack() {
+    const QWindowList ours = QGuiApplication::topLevelWindows();
+    const bool popupOpen = std::any_of(ours.cbegin(), ours.cend(), [](const QWindow* window) {
+        return window->type() == Qt::Popup && window->isVisible();
+    });
+    if (popupOpen || QGuiApplication::modalWindow() != nullptr || active_ == 0 ||
+        ReadValue(connection_, root_, atoms_.activeWindow, XCB_ATOM_WINDOW) != window_ ||
+        !HasState(active_, atoms_.wmStateFullScreen) || HasState(active_, atoms_.wmStateHidden)) {
+        return;
+    }
+    SendToRoot(active_, atoms_.activeWindow, {SourcePager, XCB_CURRENT_TIME, window_, 0});
 }
 
 void AboveFullScreen::AskForState(std::uint32_t action, std::uint32_t state) {
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window_;
-    message.type = atoms_.wmState;
-    message.data.data32[0] = action;
-    message.data.data32[1] = state;
-    message.data.data32[3] = 1; // asked by an application
-    xcb_send_event(connection_, 0, root_,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(connection_);
+    SendToRoot(window_, atoms_.wmState, {action, state, 0, 1}); // 1: asked by an application
 }
 
 void AboveFullScreen::WriteLink() {
@@ -338,6 +437,27 @@ void AboveFullScreen::WriteLink() {
     xcb_flush(connection_);
 }
 
+// A request to the window manager about `window`, the way EWMH and ICCCM ask for them.
+void AboveFullScreen::SendToRoot(std::uint32_t window, std::uint32_t type,
+                                 std::array<std::uint32_t, 4> data) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = type;
+    std::copy(data.begin(), data.end(), std::begin(message.data.data32));
+    xcb_send_event(connection_, 0, root_,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection_);
+}
+
+// A window of this connection (the toolkit's menus among them), by its resource id.
+bool AboveFullScreen::CreatedHere(std::uint32_t window) const {
+    const xcb_setup_t* setup = xcb_get_setup(connection_);
+    return (window & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+
 bool AboveFullScreen::IsOurs(std::uint32_t window) const {
     for (QWindow* ours : QGuiApplication::allWindows()) {
         if (ours->handle() != nullptr && static_cast<std::uint32_t>(ours->winId()) == window) {
@@ -350,4 +470,43 @@ bool AboveFullScreen::IsOurs(std::uint32_t window) const {
 bool AboveFullScreen::HasState(std::uint32_t window, std::uint32_t state) const {
     const Values states = ReadValues(connection_, window, atoms_.wmState, XCB_ATOM_ATOM);
     return std::find(states.begin(), states.end(), state) != states.end();
+}
+
+// Judged by the X server's stacking of the root's children (the frames), bottom first: some
+// window managers' own stacking list says the timer is on top while the server draws the slides
+// over it.
+bool AboveFullScreen::CoveredBy(std::uint32_t window) const {
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
+    if (tree == nullptr) {
+        return false;
+    }
+    const std::span<const std::uint32_t> frames(
+        xcb_query_tree_children(tree),
+        static_cast<std::size_t>(xcb_query_tree_children_length(tree)));
+    const bool covered = StackedAbove(frames, TopLevel(window), TopLevel(window_));
+    std::free(tree);
+    return covered;
+}
+
+// The window's ancestor that is a child of the root: its frame, or itself when it has none.
+// 0 when it is gone.
+std::uint32_t AboveFullScreen::TopLevel(std::uint32_t window) const {
+    while (window != 0) {
+        // Another program's window may be gone: the error is expected, not news.
+        xcb_generic_error_t* error = nullptr;
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), &error);
+        std::free(error);
+        if (tree == nullptr) {
+            return 0;
+        }
+        const std::uint32_t parent = tree->parent;
+        std::free(tree);
+        if (parent == root_ || parent == 0) {
+            return window;
+        }
+        window = parent;
+    }
+    return 0;
 }

@@ -3,15 +3,20 @@
 // Keeps an always-on-top window visible above a full-screen slide show on X11 window managers
 // that stack an activated full-screen window above every "above" window: while the active
 // window is full-screen and not one of ours, ours is made transient for it (WM_TRANSIENT_FOR),
-// which such window managers stack above its parent. Learns of changes from X events only.
-// The only X11 code of the program; elsewhere (a native Wayland platform) it does nothing. The
-// Linux entry point makes it the Qt forms' stay-on-top companion.
+// which such window managers stack above its parent. Whatever the window manager does to it
+// along with the slides (minimise, hide, move to another desktop), it is shown again once it
+// no longer follows them; back from its menu or dialog, the keyboard goes back to the slides.
+// Learns of changes from X events only.
+// Elsewhere (a native Wayland platform) it does nothing. The Linux entry point makes it the Qt
+// forms' stay-on-top companion.
 
 #include "AboveFullScreenRules.h"
 #include "StayOnTop.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QObject>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -32,7 +37,6 @@ class AboveFullScreen : public QAbstractNativeEventFilter, public StayOnTopCompa
   private:
     struct Atoms {
         std::uint32_t activeWindow = 0;
-        std::uint32_t clientListStacking = 0;
         std::uint32_t supportingWmCheck = 0;
         std::uint32_t wmName = 0;
         std::uint32_t utf8String = 0;
@@ -42,9 +46,13 @@ class AboveFullScreen : public QAbstractNativeEventFilter, public StayOnTopCompa
         std::uint32_t wmStateAbove = 0;
         std::uint32_t wmWindowType = 0;
         std::uint32_t wmWindowTypeUtility = 0;
+        std::uint32_t icccmState = 0;
+        std::uint32_t icccmChangeState = 0;
+        std::uint32_t wmDesktop = 0;
+        std::uint32_t currentDesktop = 0;
     };
 
-    AboveFullScreen(xcb_connection_t* connection, std::uint32_t window, std::uint32_t root);
+    AboveFullScreen(xcb_connection_t* connection, QWindow* window, std::uint32_t root);
 
     void LearnWindowManager();
     void WatchActiveWindow();
@@ -52,10 +60,19 @@ class AboveFullScreen : public QAbstractNativeEventFilter, public StayOnTopCompa
     bool Wanted(std::uint32_t active);
     void Follow(std::uint32_t target);
     void WriteLink();
-    void ShowIfMinimizedAlong();
+    void OwnStateChanged();
+    bool Minimised() const;
+    std::uint32_t DesktopToShowOn() const;
+    bool Lost() const;
+    void ShowAgain();
+    void HandKeyboardBack();
     void AskForState(std::uint32_t action, std::uint32_t state);
+    void SendToRoot(std::uint32_t window, std::uint32_t type, std::array<std::uint32_t, 4> data);
+    bool CreatedHere(std::uint32_t window) const;
     bool IsOurs(std::uint32_t window) const;
     bool HasState(std::uint32_t window, std::uint32_t state) const;
+    bool CoveredBy(std::uint32_t window) const;
+    std::uint32_t TopLevel(std::uint32_t window) const;
 
     xcb_connection_t* connection_;
     std::uint32_t window_;
@@ -64,8 +81,10 @@ class AboveFullScreen : public QAbstractNativeEventFilter, public StayOnTopCompa
     std::uint32_t rootMaskAdded_ = 0;
     FullScreenFollowing following_ = FullScreenFollowing::Never;
     bool seenCovered_ = false;
-    std::uint32_t active_ = 0;   // the active window while it is watched, not one of ours
-    std::uint32_t followed_ = 0; // what our WM_TRANSIENT_FOR names now
-    std::uint32_t lastFollowed_ = 0;
+    std::uint32_t active_ = 0;        // the active window while it is watched, not one of ours
+    std::uint32_t followed_ = 0;      // what our WM_TRANSIENT_FOR names now
+    std::uint32_t lastFollowed_ = 0;  // until the timer is known to be shown after following
+    bool lostWhileFollowing_ = false; // hidden, minimised or moved away along with the slides
     std::uint32_t typeBeforeUtility_ = 0;
+    QObject focusContext_; // ends what is still queued for the keyboard along with this
 };

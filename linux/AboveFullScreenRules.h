@@ -36,8 +36,9 @@ inline FullScreenFollowing FullScreenFollowingFor(std::string_view windowManager
     if (has("xfwm")) {
         return FullScreenFollowing::Never;
     }
-    // i3 hides floating windows on a full-screen workspace, whatever they ask for.
-    if (name == "i3") {
+    // i3 hides floating windows on a full-screen workspace, whatever they ask for; JWM keeps the
+    // active full-screen window above every other, transients included.
+    if (name == "i3" || name == "jwm") {
         return FullScreenFollowing::Never;
     }
     if (has("kwin")) {
@@ -54,8 +55,8 @@ inline FullScreenFollowing FullScreenFollowingFor(std::string_view windowManager
     return FullScreenFollowing::WhenSeenCoveredByOne;
 }
 
-// Whether `above` is stacked higher than `window` in a bottom-to-top list of client windows
-// (_NET_CLIENT_LIST_STACKING). False when either is missing.
+// Whether `above` is stacked higher than `window` in a bottom-to-top list of windows (the X
+// server's children of the root window, as it draws them). False when either is missing.
 inline bool StackedAbove(std::span<const std::uint32_t> bottomToTop, std::uint32_t above,
                          std::uint32_t window) {
     const auto at = [bottomToTop](std::uint32_t id) {

@@ -1,17 +1,28 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever Debian packages the timer needs and are missing.
 # Usage: install-deps.sh run|test|windows [PACKAGE...]
-#   run: build and start; test: build and run every test; windows: cross-build the Windows
-#   programs, their zips and installer, and run them under Wine; PACKAGE: more that a tool needs.
-# Quick and silent when everything is already there.
+#   run: build and start the program; test: also build and run every test; windows: cross-build
+#   the Windows programs, their zips and installer, and test them under Wine; PACKAGE: more that
+#   a tool needs.
+# Quick and silent when everything is already there. As root it installs them itself; as anyone
+# else through sudo, after one line saying what and why.
 set -euo pipefail
 
-build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
-       fonts-noto-cjk fonts-arphic-uming)
+# Building the program and starting it on a desktop.
+run=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
+     # the X11 and Wayland platform plugins, and a font with the Chinese texts
+     qt6-qpa-plugins fonts-noto-cjk fonts-arphic-uming)
+# The unit and window tests, the sanitizer build, fuzzing, and the installed files' checks.
 test=(libgtest-dev desktop-file-utils appstream clang libclang-rt-14-dev
-      # the end-to-end run on a real desktop, its pictures, and the Debian package
-      xvfb openbox xdotool x11-utils wmctrl dbus dbus-x11 at-spi2-core python3-pyatspi
-      python3-gi gir1.2-atspi-2.0 imagemagick dpkg-dev xfwm4 xclip)
+      # the end-to-end run on a real desktop, its pictures, and the Debian package (CPack's
+      # Debian generator needs `file`)
+      xvfb xauth openbox xdotool x11-utils wmctrl dbus dbus-x11 at-spi2-core python3-pyatspi
+      python3-gi gir1.2-atspi-2.0 imagemagick dpkg-dev file xfwm4 xclip
+      # the slide-show scenes: more window managers, a PDF viewer and a terminal for slides
+      fluxbox icewm jwm marco mate-settings-daemon-common metacity fvwm kwin-x11 mutter
+      zathura zathura-pdf-poppler xterm
+      # the check that the two commands work on a fresh machine (scripts/check-fresh-machine.sh)
+      debootstrap git)
 # MinGW-w64 with POSIX threads (std::thread and friends), GoogleTest's sources to cross-build it,
 # Wine for both the 64-bit and the 32-bit programs (wine32 is an i386 package), NSIS and zip for
 # what is handed out; a Chinese font for Wine to draw with, and the end-to-end run's desktop.
@@ -20,11 +31,12 @@ windows=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix g
          xvfb openbox xdotool x11-utils imagemagick)
 
 case "${1:-}" in
-run) wanted=("${build[@]}") ;;
-test) wanted=("${build[@]}" "${test[@]}") ;;
+run) wanted=("${run[@]}") ;;
+test) wanted=("${run[@]}" "${test[@]}") ;;
 windows) wanted=("${windows[@]}") ;;
 *) echo "usage: $0 run|test|windows [PACKAGE...]" >&2; exit 2 ;;
 esac
+what=$1
 shift
 wanted+=("$@")
 
@@ -35,19 +47,33 @@ for pkg in "${wanted[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+case $what in
+run) why="to build and start the timer" ;;
+test) why="to build and test the timer" ;;
+windows) why="to build and test the Windows programs" ;;
+esac
+as_root=()
 if [ "$(id -u)" -ne 0 ]; then
-    echo "missing packages: ${missing[*]}; run this as root (or with sudo) to install them" >&2
-    exit 1
+    if ! command -v sudo >/dev/null; then
+        echo "missing Debian packages $why: ${missing[*]}; there is no sudo here, so install" \
+            "them as root: apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
+    echo "installing the missing Debian packages $why with sudo (it may ask for your password):" \
+        "${missing[*]}"
+    as_root=(sudo)
+else
+    echo "installing the missing Debian packages $why: ${missing[*]}"
 fi
-echo "installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
+# Another apt run on the machine (an update, another install) gets two minutes to finish first.
+apt=(env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=120)
 # Packages of another architecture (wine32:i386) come only once dpkg knows that architecture.
 for pkg in "${missing[@]}"; do
     arch=${pkg#*:}
     if [ "$arch" != "$pkg" ] && [ "$arch" != "$(dpkg --print-architecture)" ] &&
         ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
-        dpkg --add-architecture "$arch"
+        "${as_root[@]}" dpkg --add-architecture "$arch"
     fi
 done
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+"${as_root[@]}" "${apt[@]}" update -qq
+"${as_root[@]}" "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

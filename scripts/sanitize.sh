@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything in build-asan/ with AddressSanitizer, LeakSanitizer and UndefinedBehavior-
-# Sanitizer, and runs every test there. Exits non-zero when a test fails or a sanitizer reports.
+# Sanitizer, and runs every test there, the end-to-end scenes on real window managers included (the
+# X11 code runs only there; a report aborts the program and fails its scene). Exits non-zero when
+# a test fails or a sanitizer reports.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh test

@@ -21,13 +21,16 @@ TEST(AboveFullScreenRules, EachWindowManagerGetsItsRule) {
         {"Mutter (Muffin)", false, Never},
         {"Xfwm4", false, Never},
         {"i3", false, Never},
+        {"JWM", false, Never},
         {"KWin", true, Never},
         {"KWin", false, Always},
         {"Openbox", false, Always},
         {"Fluxbox", false, Always},
         {"Metacity (Marco)", false, AlwaysAsUtility},
         {"", false, WhenSeenCoveredByOne},
-        {"IceWM", false, WhenSeenCoveredByOne},
+        {"IceWM 3.3.1 (Linux/x86_64)", false, WhenSeenCoveredByOne},
+        {"FVWM", false, WhenSeenCoveredByOne},
+        {"awesome", false, WhenSeenCoveredByOne},
         {"i3-like", false, WhenSeenCoveredByOne},
     };
     for (const Case& c : cases) {

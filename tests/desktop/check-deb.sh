@@ -4,7 +4,9 @@
 # its own (tests/e2e/run.sh), where its window must come up and count. Afterwards the package is
 # removed again, unless it was installed before this ran.
 # Usage: check-deb.sh BUILD_DIR
-# Needs root (exits 77, "skipped", without), cpack, dpkg-deb, apt-get, and what run.sh needs.
+# It changes the system's packages, so it runs only when asked: TIMER_SYSTEM_TESTS=1 in the
+# environment, as the test command sets it. Otherwise, and without root, it exits 77 ("skipped").
+# Needs cpack, dpkg-deb, apt-get, and what run.sh needs.
 set -uo pipefail
 
 if [ $# -ne 1 ] || [ ! -f "$1/CPackConfig.cmake" ]; then
@@ -13,6 +15,10 @@ if [ $# -ne 1 ] || [ ! -f "$1/CPackConfig.cmake" ]; then
 fi
 build=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
+if [ "${TIMER_SYSTEM_TESTS:-}" != 1 ]; then
+    echo "SKIP: it installs and removes a system package; set TIMER_SYSTEM_TESTS=1 to run it"
+    exit 77
+fi
 if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: installing a package needs root"
     exit 77
@@ -51,6 +57,24 @@ if cpack --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 &&
 else
     fail "cpack made no package" "$out/cpack.log"
     finish
+fi
+
+# What a Debian package carries besides the program: its copyright file, and a binary without
+# symbols or debug information whatever the build type.
+contents=$out/contents
+dpkg-deb -x "$deb" "$contents"
+echo "package: $(stat -c %s "$deb") bytes; /usr/bin/defence-timer: $(stat -c %s "$contents/usr/bin/defence-timer") bytes"
+if head -n1 "$contents/usr/share/doc/defence-timer/copyright" 2>/dev/null |
+    grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$'; then
+    pass "carries /usr/share/doc/defence-timer/copyright"
+else
+    fail "carries no machine-readable /usr/share/doc/defence-timer/copyright"
+fi
+if readelf -S --wide "$contents/usr/bin/defence-timer" >"$out/sections" 2>&1 &&
+    ! grep -qE ' \.(symtab|debug_[a-z]+) ' "$out/sections"; then
+    pass "/usr/bin/defence-timer is stripped"
+else
+    fail "/usr/bin/defence-timer has symbols or debug information" "$out/sections"
 fi
 
 depends=$(dpkg-deb -f "$deb" Depends)

@@ -42,13 +42,14 @@ binary=$root/usr/bin/defence-timer
 desktop=$root/usr/share/applications/$app_id.desktop
 icon=$root/usr/share/icons/hicolor/128x128/apps/$app_id.png
 metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
+copyright=$root/usr/share/doc/defence-timer/copyright
 
 if [ -f "$binary" ] && [ -x "$binary" ]; then
     pass "executable installed: /usr/bin/defence-timer"
 else
     fail "executable missing or not executable: /usr/bin/defence-timer"
 fi
-for f in "$desktop" "$icon" "$metainfo"; do
+for f in "$desktop" "$icon" "$metainfo" "$copyright"; do
     if [ -f "$f" ]; then
         pass "installed: ${f#"$root"}"
     else
@@ -71,6 +72,33 @@ if [ -f "$metainfo" ]; then
         pass "appstreamcli validate --no-net: no errors, no warnings"
     else
         fail "appstreamcli validate --no-net"
+    fi
+    : >"$log"
+fi
+
+# Debian's machine-readable copyright, with the licence the metainfo names, in full.
+if [ -f "$copyright" ]; then
+    if head -n1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' &&
+        grep -qx 'License: Expat' "$copyright" &&
+        grep -q '^ THE SOFTWARE IS PROVIDED "AS IS"' "$copyright" &&
+        ! grep -q '^$' <(sed -n '/^License:/,$p' "$copyright") &&
+        grep -q '<project_license>MIT</project_license>' "$metainfo"; then
+        pass "copyright: machine-readable, the MIT (Expat) licence the metainfo names, in full"
+    else
+        sed 's/^/    /' "$copyright" >"$log"
+        fail "copyright is not Debian's machine-readable form with the Expat licence"
+    fi
+    : >"$log"
+fi
+
+# A release build installs a binary without symbols or debug information.
+if grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$build/CMakeCache.txt" && [ -f "$binary" ]; then
+    if readelf -S --wide "$binary" >"$log" 2>&1 && ! grep -qE ' \.(symtab|debug_[a-z]+) ' "$log"; then
+        pass "release build: the installed binary has no symbols or debug information ($(stat -c %s "$binary") bytes)"
+    else
+        grep -E ' \.(symtab|debug_[a-z]+) ' "$log" >"$log.sections"
+        mv "$log.sections" "$log"
+        fail "release build: the installed binary still has symbols or debug information"
     fi
     : >"$log"
 fi

@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
-# Starts the timer with no display at all and checks that it says so in one line on stderr and
-# exits with status 1, rather than aborting inside the toolkit.
+# Starts the timer where it cannot show a window and checks that it says so in one line on stderr
+# and exits with status 1, rather than aborting inside the toolkit: with no display at all, with a
+# DISPLAY where no X server answers, and with one whose server refuses it (no authority for it).
 # Usage: check-no-display.sh PROGRAM
+# Needs Xvfb and xauth for the last case.
 set -uo pipefail
 
 if [ $# -ne 1 ] || [ ! -x "$1" ]; then
     echo "usage: $0 PROGRAM" >&2
     exit 2
 fi
+program=$1
 out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
-
-status=0
-env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE \
-    timeout 20 "$1" >"$out/stdout" 2>"$out/stderr" </dev/null || status=$?
+xvfb=
+cleanup() {
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+    rm -rf "$out"
+}
+trap cleanup EXIT
 
 passed=0
 failed=0
@@ -28,14 +32,51 @@ check() { # description, then a command that must succeed
         failed=$((failed + 1))
     fi
 }
-check "exit status is 1 (was $status)" test "$status" -eq 1
-check "exactly one line on stderr" test "$(wc -l <"$out/stderr")" -eq 1
-check "stderr says 'no display found' and what to set" \
-    grep -q 'no display found.*DISPLAY' "$out/stderr"
-check "nothing on stdout" test ! -s "$out/stdout"
-if [ "$failed" -ne 0 ]; then
-    echo "stderr was:"
-    sed 's/^/    /' "$out/stderr"
+
+# case name, expected pattern on stderr, then the environment as env(1) arguments
+start() {
+    local name=$1 pattern=$2 status=0
+    shift 2
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE -u XAUTHORITY "$@" \
+        timeout 20 "$program" >"$out/stdout" 2>"$out/stderr" </dev/null || status=$?
+    check "$name: exit status is 1 (was $status)" test "$status" -eq 1
+    check "$name: exactly one line on stderr" test "$(wc -l <"$out/stderr")" -eq 1
+    check "$name: stderr says '$pattern'" grep -q "$pattern" "$out/stderr"
+    check "$name: nothing on stdout" test ! -s "$out/stdout"
+    if [ "$(wc -l <"$out/stderr")" -ne 1 ] || ! grep -q "$pattern" "$out/stderr"; then
+        echo "stderr was:"
+        sed 's/^/    /' "$out/stderr"
+    fi
+}
+
+start "no display" 'no display found.*DISPLAY'
+
+# A display number with no server behind it: one past every socket and lock there is.
+free=99
+while [ -e "/tmp/.X11-unix/X$free" ] || [ -e "/tmp/.X$free-lock" ]; do
+    free=$((free + 1))
+done
+start "no X server at :$free" "cannot open display \":$free\".*XAUTHORITY" DISPLAY=":$free"
+
+# A server that admits only holders of its cookie, asked by a user without it.
+cookie=$out/server-auth
+xauth -q -f "$cookie" add :0 . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" 2>/dev/null
+exec 3>"$out/display"
+Xvfb -displayfd 3 -auth "$cookie" -nolisten tcp -screen 0 320x240x24 >"$out/xvfb.log" 2>&1 &
+xvfb=$!
+exec 3>&-
+for _ in $(seq 200); do
+    [ -s "$out/display" ] && break
+    sleep 0.05
+done
+if [ -s "$out/display" ]; then
+    display=:$(head -n1 "$out/display")
+    start "no authority for $display" "cannot open display \"$display\" (the X server says: .*XAUTHORITY" \
+        DISPLAY="$display" XAUTHORITY="$out/none" HOME="$out"
+else
+    check "Xvfb started for the refused display" false
+    sed 's/^/    /' "$out/xvfb.log"
 fi
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

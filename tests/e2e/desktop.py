@@ -23,6 +23,9 @@ COUNTDOWN_CAPTION = "倒计时"
 DIALOG_CAPTION = "时间设定"
 TITLE = "答辩计时用"
 COUNT_PATTERN = re.compile(r"^(\d\d) : (\d\d)$")
+# How AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer begin a report, for a
+# program built with them.
+SANITIZER_REPORT = re.compile(r"^(==\d+==ERROR: \w+Sanitizer|.*: runtime error: )", re.MULTILINE)
 
 # Motif hints: which field is present, and the minimise and maximise bits of the other two.
 MWM_HINTS_FUNCTIONS = 0x1
@@ -505,8 +508,13 @@ class Timer:
         return self._stderr.read()
 
     def stop(self):
+        """Ends the program; fails when a sanitizer reported a fault in it meanwhile."""
         if self._stderr.closed:
             return
         self.events.close()
         end_process(self.process)
+        said = self.stderr()
         self._stderr.close()
+        report = SANITIZER_REPORT.search(said)
+        if report:
+            raise AssertionError(f"the program's sanitizer report:\n{said[report.start():]}")

@@ -20,6 +20,18 @@ if [ "${1:-}" = --in-session ]; then
         for pid in "${pids[@]}"; do
             kill -TERM "$pid" 2>/dev/null
         done
+        # Some window managers linger on the way out (fluxbox): 5 s, then they are killed.
+        for _ in $(seq 50); do
+            alive=0
+            for pid in "${pids[@]}"; do
+                kill -0 "$pid" 2>/dev/null && alive=1
+            done
+            [ "$alive" -eq 0 ] && break
+            sleep 0.1
+        done
+        for pid in "${pids[@]}"; do
+            kill -KILL "$pid" 2>/dev/null
+        done
         wait 2>/dev/null
     }
     trap cleanup EXIT

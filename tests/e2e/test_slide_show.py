@@ -1,0 +1,223 @@
+"""The timer over real slide shows, on whatever window manager the run was started with: a PDF
+viewer's presentation mode, and an xterm made full screen as a control. Seen as the audience sees
+it (the X server's stacking and the pixels on the screen) and as the presenter uses it (the menu
+over the slides, the keyboard staying with the slides, nothing lost on the way)."""
+
+import os
+import subprocess
+import unittest
+
+from desktop import (COUNTDOWN_CAPTION, TIMEOUT, Timer, activate, active_window, cardinals,
+                     client_geometry, extents, key, net_wm_state, pump, screenshot, showing,
+                     transient_for, wait_for, wm_name)
+from slides import SLIDE_COLOUR, FullScreenTerminal, PdfPresentation
+from test_fullscreen import drawn_bottom_first, top_level, viewable
+
+# Long enough for the program to have answered any change it would answer.
+SETTLE = 0.5
+
+
+def follows(wm):
+    """Whether the timer attaches itself to the slides (WM_TRANSIENT_FOR) under this window
+    manager, or None when it depends on what it sees (a window manager it does not know)."""
+    name = wm.lower()
+    if any(part in name for part in ("openbox", "fluxbox", "kwin", "marco", "metacity")):
+        return True
+    if any(part in name for part in ("xfwm", "mutter", "gnome shell", "jwm")):
+        return False
+    return None
+
+
+# Window managers on which nothing a program can do lifts it above a full-screen window: only
+# the user's window rule does (see the README).
+COVERED_WITHOUT_A_RULE = ("jwm",)
+
+
+def slide_coloured_share(area):
+    """The share of the screen's pixels in `area` (x, y, width, height) that are the slides'."""
+    x, y, width, height = area
+    raw = subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}",
+                          "-depth", "8", "rgb:-"], capture_output=True, check=True,
+                         timeout=TIMEOUT).stdout
+    pixels = [raw[i:i + 3] for i in range(0, len(raw) - 2, 3)]
+    near = sum(1 for pixel in pixels
+               if all(abs(channel - want) <= 8 for channel, want in zip(pixel, SLIDE_COLOUR)))
+    return near / max(1, len(pixels))
+
+
+class SlideShowTest(unittest.TestCase):
+    def setUp(self):
+        self.wm = wm_name() or ""
+        self.follows = follows(self.wm)
+        self.above = not any(part in self.wm.lower() for part in COVERED_WITHOUT_A_RULE)
+        self.timer = Timer()
+        self.addCleanup(self.timer.stop)
+        self.window = self.timer.window()
+        wait_for(lambda: self.timer.events.counts, "the first tick")
+
+    def start(self, kind):
+        slides = kind()
+        self.addCleanup(slides.close)
+        return slides
+
+    def on_top(self, slides):
+        """Whether the timer is drawn over the slides, by the server's order and its pixels."""
+        drawn = drawn_bottom_first()
+        return (drawn.index(top_level(self.window)) > drawn.index(top_level(slides.window)) and
+                slide_coloured_share(client_geometry(self.window)) < 0.2)
+
+    def covered(self, slides):
+        drawn = drawn_bottom_first()
+        return (drawn.index(top_level(slides.window)) > drawn.index(top_level(self.window)) and
+                slide_coloured_share(client_geometry(self.window)) > 0.95)
+
+    def situation(self, slides):
+        """What the window manager and the X server say, for a failure's message."""
+        drawn = drawn_bottom_first()
+        return (f"{self.wm}: timer {self.window:#x} {net_wm_state(self.window)} at "
+                f"{drawn.index(top_level(self.window))}, viewable {viewable(self.window)}, "
+                f"transient for {transient_for(self.window)}; slides {slides.window:#x} "
+                f"{net_wm_state(slides.window)} at {drawn.index(top_level(slides.window))}; "
+                f"active {active_window()}; the timer's area "
+                f"{slide_coloured_share(client_geometry(self.window)):.0%} slide-coloured")
+
+    def wait(self, slides, probe, what):
+        try:
+            wait_for(probe, what)
+        except AssertionError as error:
+            folder = os.environ.get("E2E_SCREENSHOTS")
+            if folder:
+                os.makedirs(folder, exist_ok=True)
+                subprocess.run(["import", "-window", "root", os.path.join(
+                    folder, f"failed-{self.wm.split()[0].lower()}.png")], timeout=TIMEOUT)
+            raise AssertionError(f"{error}; {self.situation(slides)}") from None
+
+    def back_to_the_slides(self):
+        """The presenter's pointer leaves the timer for the slides, as after using its menu
+        (window managers that focus the window under the pointer give the slides the keys)."""
+        subprocess.run(["xdotool", "mousemove", "900", "600"], check=True, timeout=TIMEOUT)
+
+    def assert_slides_in_control(self, slides):
+        """The slides full screen and active: the presenter's keys go to them."""
+        self.wait(slides, lambda: active_window() == slides.window, "the slides to be active")
+        self.assertIn("FULLSCREEN", net_wm_state(slides.window))
+
+    def assert_above(self, slides):
+        if not self.above:
+            self.wait(slides, lambda: self.covered(slides), "the slides over the timer")
+            self.assert_slides_in_control(slides)
+            return
+        self.wait(slides, lambda: self.on_top(slides), "the timer drawn over the slides")
+        if self.follows:
+            self.wait(slides, lambda: transient_for(self.window) == slides.window,
+                      "the timer attached to the slides")
+        elif self.follows is False:
+            pump(SETTLE)
+            self.assertIsNone(transient_for(self.window), self.situation(slides))
+        self.assert_slides_in_control(slides)
+        self.assertTrue(self.on_top(slides))
+
+    def assert_shown_unlinked(self, slides_active=False):
+        """Not attached to anything and shown on the screen; with the slides still active, not
+        taking the keyboard from them."""
+        wait_for(lambda: transient_for(self.window) is None, "the link to go")
+        wait_for(lambda: viewable(self.window) and "HIDDEN" not in net_wm_state(self.window),
+                 "the timer to be shown")
+        pump(SETTLE)
+        self.assertTrue(viewable(self.window), "shown only for a moment")
+        if slides_active:
+            self.assertNotEqual(active_window(), self.window, "took the keyboard")
+
+    def to_the_timer(self):
+        """The presenter's pointer comes to the timer before clicking it, as a hand moves it:
+        window managers that focus the window under the pointer have done so before the click
+        (a focus arriving after it closes the menu it opened)."""
+        x, y, width, height = client_geometry(self.window)
+        subprocess.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2)],
+                       check=True, timeout=TIMEOUT)
+        pump(SETTLE)
+
+    def assert_menu_over_the_slides(self, slides):
+        """The menu opens over the slides, and after Escape the keys go to the slides again."""
+        self.to_the_timer()
+        menu = self.timer.open_menu(self.window)
+        x, y, width, height = extents(menu)
+        self.wait(slides, lambda: slide_coloured_share((x, y, width, height)) < 0.2,
+                  "the menu in sight")
+        key("Escape")
+        wait_for(lambda: not showing(menu), "the menu to close")
+        self.back_to_the_slides()
+        self.assert_above(slides)
+
+    def test_pdf_presentation(self):
+        slides = self.start(PdfPresentation)
+        self.assert_above(slides)
+        screenshot(self.window, f"slides-{self.wm.split()[0].lower()}.png")
+        if not self.above:
+            return
+        self.assert_menu_over_the_slides(slides)
+
+        # The presenter leaves the presentation and enters it again, with its own key.
+        key("F5")
+        wait_for(lambda: "FULLSCREEN" not in net_wm_state(slides.window), "the slides windowed")
+        self.assert_shown_unlinked(slides_active=True)
+        activate(slides.window)
+        key("F5")
+        wait_for(lambda: "FULLSCREEN" in net_wm_state(slides.window), "the slides full screen")
+        self.assert_above(slides)
+
+        # Minimised and brought back, the slides never take the timer with them.
+        subprocess.run(["xdotool", "windowminimize", str(slides.window)], check=True,
+                       timeout=TIMEOUT)
+        # Some window managers keep a minimised window mapped, marked hidden.
+        wait_for(lambda: "HIDDEN" in net_wm_state(slides.window) or not viewable(slides.window),
+                 "the slides minimised")
+        self.assert_shown_unlinked()
+        activate(slides.window)
+        self.assert_above(slides)
+
+        # Not kept on top, the timer lets the slides cover it; kept on top again, it is back.
+        # (Not every window manager shows the "above" state in _NET_WM_STATE: judged by sight.)
+        self.to_the_timer()
+        self.timer.choose(self.window, "取消置顶")
+        self.back_to_the_slides()
+        activate(slides.window)
+        self.wait(slides, lambda: self.covered(slides), "the slides over the timer")
+        activate(self.window)  # as a user does, from the task bar
+        self.to_the_timer()
+        self.timer.choose(self.window, "置顶显示")
+        self.back_to_the_slides()
+        activate(slides.window)
+        self.assert_above(slides)
+
+        slides.close()
+        self.assert_shown_unlinked()
+        self.assertEqual(self.timer.window(COUNTDOWN_CAPTION), self.window)
+
+    def test_slides_on_another_desktop_bring_the_timer_along(self):
+        """Slides started on another desktop than the timer's: attached, it comes along."""
+        if not self.above or self.follows is False:
+            self.skipTest(f"{self.wm} does not need the timer attached")
+        desktops = cardinals(None, "_NET_NUMBER_OF_DESKTOPS")
+        if not desktops or desktops[0] < 2:
+            self.skipTest(f"{self.wm} shows one desktop")
+        subprocess.run(["wmctrl", "-s", "1"], check=True, timeout=TIMEOUT)
+        self.addCleanup(subprocess.run, ["wmctrl", "-s", "0"], timeout=TIMEOUT)
+        wait_for(lambda: cardinals(None, "_NET_CURRENT_DESKTOP") == [1], "the second desktop")
+        slides = self.start(PdfPresentation)
+        self.assert_above(slides)
+        self.assertEqual(cardinals(self.window, "_NET_WM_DESKTOP"), [1])
+        key("F5")
+        wait_for(lambda: "FULLSCREEN" not in net_wm_state(slides.window), "the slides windowed")
+        self.assert_shown_unlinked(slides_active=True)
+
+    def test_full_screen_terminal(self):
+        slides = self.start(FullScreenTerminal)
+        self.assert_above(slides)
+        slides.close()
+        wait_for(lambda: transient_for(self.window) is None, "the link to go")
+        wait_for(lambda: viewable(self.window), "the timer to be shown")
+
+
+if __name__ == "__main__":
+    unittest.main()
