@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever Debian packages the timer needs and are missing.
-# Usage: install-deps.sh run|test [PACKAGE...]
-#   run: build and start the program; test: also build and run every test; PACKAGE: more that a
-#   tool needs.
+# Usage: install-deps.sh run|test|windows [PACKAGE...]
+#   run: build and start the program; test: also build and run every test; windows: cross-build
+#   the Windows programs, their zips and installer, and test them under Wine; PACKAGE: more that
+#   a tool needs.
 # Quick and silent when everything is already there. As root it installs them itself; as anyone
 # else through sudo, after one line saying what and why.
 set -euo pipefail
@@ -22,11 +23,18 @@ test=(libgtest-dev desktop-file-utils appstream clang libclang-rt-14-dev
       zathura zathura-pdf-poppler xterm
       # the check that the two commands work on a fresh machine (scripts/check-fresh-machine.sh)
       debootstrap git)
+# MinGW-w64 with POSIX threads (std::thread and friends), GoogleTest's sources to cross-build it,
+# Wine for both the 64-bit and the 32-bit programs (wine32 is an i386 package), NSIS and zip for
+# what is handed out; a Chinese font for Wine to draw with, and the end-to-end run's desktop.
+windows=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest
+         wine wine64 wine32:i386 nsis zip file python3 fonts-arphic-uming
+         xvfb openbox xdotool x11-utils imagemagick)
 
 case "${1:-}" in
 run) wanted=("${run[@]}") ;;
 test) wanted=("${run[@]}" "${test[@]}") ;;
-*) echo "usage: $0 run|test [PACKAGE...]" >&2; exit 2 ;;
+windows) wanted=("${windows[@]}") ;;
+*) echo "usage: $0 run|test|windows [PACKAGE...]" >&2; exit 2 ;;
 esac
 what=$1
 shift
@@ -42,6 +50,7 @@ done
 case $what in
 run) why="to build and start the timer" ;;
 test) why="to build and test the timer" ;;
+windows) why="to build and test the Windows programs" ;;
 esac
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -58,5 +67,13 @@ else
 fi
 # Another apt run on the machine (an update, another install) gets two minutes to finish first.
 apt=(env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=120)
+# Packages of another architecture (wine32:i386) come only once dpkg knows that architecture.
+for pkg in "${missing[@]}"; do
+    arch=${pkg#*:}
+    if [ "$arch" != "$pkg" ] && [ "$arch" != "$(dpkg --print-architecture)" ] &&
+        ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+        "${as_root[@]}" dpkg --add-architecture "$arch"
+    fi
+done
 "${as_root[@]}" "${apt[@]}" update -qq
 "${as_root[@]}" "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

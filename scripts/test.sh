@@ -5,11 +5,13 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh test
 bash scripts/build.sh test
 # Root running this in somebody else's checkout leaves the build folders to them.
-trap 'bash scripts/give-back-builds.sh build build-asan build-fuzz' EXIT
+trap 'bash scripts/give-back-builds.sh build build-asan build-fuzz build-windows' EXIT
 # The same suite again with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, then a
 # bounded fuzzing run over the entry rules.
 bash scripts/sanitize.sh
 bash scripts/fuzz.sh
+# The Windows programs: cross-built for 32-bit and 64-bit Windows and tested under Wine.
+bash scripts/windows.sh
 
 # The two commands on a pristine Debian 12 (slow: it installs and builds everything there once
 # more). It needs root; TIMER_FRESH_CHECK=0 leaves it out, as the test command inside it does.

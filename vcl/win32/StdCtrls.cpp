@@ -1,0 +1,342 @@
+#include "StdCtrls.h"
+
+#include "EditJudge.h"
+#include "KeyCodes.h"
+#include "Native.h"
+#include "TApplication.h"
+
+#include <commctrl.h>
+#include <imm.h>
+
+#include <algorithm>
+
+namespace {
+
+template <class Native> Native& NativeOf(const TComponent& component) {
+    return *static_cast<Native*>(component.Native());
+}
+
+// A label: its text in its font, sized to the text from its top-left corner; the static control
+// lets clicks through to the form, so a right click on it opens the form's menu.
+class NativeLabel : public NativeControl {
+  public:
+    NativeLabel(TComponent* owner, const TLabelDescription& d)
+        : NativeControl(owner, L"STATIC", SS_LEFT | SS_NOPREFIX | (d.Visible ? WS_VISIBLE : 0), 0,
+                        d.Bounds, d.Name, d.Caption),
+          Background(d.Color) {
+        Font = d.Font;
+        Layout(Form.Dpi);
+    }
+    ~NativeLabel() override {
+        if (brush_ != nullptr) {
+            DeleteObject(brush_);
+        }
+    }
+
+    void Layout(UINT dpi) override {
+        NativeControl::Layout(dpi);
+        Fit();
+    }
+
+    void Fit() {
+        const std::wstring text = WindowText(Handle);
+        HDC dc = GetDC(Handle);
+        HGDIOBJ previous = SelectObject(dc, FontFor(EffectiveFont(), Form.Dpi));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        SelectObject(dc, previous);
+        ReleaseDC(Handle, dc);
+        SetWindowPos(Handle, nullptr, 0, 0, size.cx, size.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    HBRUSH StaticColors(HDC dc) override {
+        SetTextColor(dc, ColorOf(EffectiveFont().Color, GetSysColor(COLOR_WINDOWTEXT)));
+        const COLORREF background = ColorOf(Background, GetSysColor(COLOR_BTNFACE));
+        SetBkColor(dc, background);
+        if (Background == TColor::clDefault) {
+            return GetSysColorBrush(COLOR_BTNFACE);
+        }
+        if (brush_ == nullptr) {
+            brush_ = CreateSolidBrush(background);
+        }
+        return brush_;
+    }
+
+    TColor Background;
+
+  private:
+    HBRUSH brush_ = nullptr;
+};
+
+// The entry box: an EDIT control whose messages pass through EntryFilter first.
+class NativeEdit : public NativeControl {
+  public:
+    NativeEdit(TEdit& edit, TComponent* owner, const TEditDescription& d)
+        : NativeControl(owner, L"EDIT", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
+                        d.Bounds, d.Name, d.Text),
+          Edit(edit) {
+        if (d.MaxLength > 0) {
+            SendMessageW(Handle, EM_LIMITTEXT, static_cast<WPARAM>(d.MaxLength), 0);
+        }
+        SetWindowSubclass(Handle, &EntryFilter, 0, reinterpret_cast<DWORD_PTR>(this));
+        Layout(Form.Dpi);
+    }
+    ~NativeEdit() override { RemoveWindowSubclass(Handle, &EntryFilter, 0); }
+
+    void Command(WORD code) override {
+        if (code == EN_CHANGE) {
+            CallHandler(Edit.OnChange);
+        }
+    }
+
+    // The program's own text, and a judged one, go in unfiltered.
+    void SetTrusted(const std::wstring& text) {
+        trusted_ = true;
+        SetWindowTextW(Handle, text.c_str());
+        trusted_ = false;
+    }
+
+    TEdit& Edit;
+    wchar_t PendingHighSurrogate = 0;
+
+  private:
+    bool trusted_ = false;
+
+    static LRESULT CALLBACK EntryFilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                        UINT_PTR, DWORD_PTR data);
+};
+
+// The text the box would hold with its selection replaced by `text`.
+std::wstring WithSelectionReplaced(HWND edit, std::wstring_view text) {
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    std::wstring proposed = WindowText(edit);
+    proposed.replace(start, end - start, text);
+    return proposed;
+}
+
+// A change that was not typed and is not the program's own (pasted, from an input method, written
+// by a screen reader or another program) is judged whole by the same key handler, before it is
+// cut to the box's limit: taken when every character it adds would be taken typed, and otherwise
+// left out entirely.
+void ApplyArriving(NativeEdit& native, std::wstring_view proposed) {
+    const auto limit = static_cast<std::size_t>(SendMessageW(native.Handle, EM_GETLIMITTEXT, 0, 0));
+    const EditVerdict verdict = JudgeEdit(
+        Utf32(WindowText(native.Handle)), Utf32(proposed), limit,
+        [&native](std::u32string_view inserted) { return native.Edit.AdmitsArriving(inserted); });
+    if (verdict.Refused) {
+        return;
+    }
+    native.SetTrusted(Utf16(verdict.Text));
+    const auto cursor = static_cast<WPARAM>(Utf16(verdict.Text.substr(0, verdict.Cursor)).size());
+    SendMessageW(native.Handle, EM_SETSEL, cursor, static_cast<LPARAM>(cursor));
+}
+
+std::wstring ClipboardText(HWND owner) {
+    std::wstring text;
+    if (IsClipboardFormatAvailable(CF_UNICODETEXT) && OpenClipboard(owner)) {
+        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+                text = chars;
+                GlobalUnlock(data);
+            }
+        }
+        CloseClipboard();
+    }
+    return text;
+}
+
+// An input method's finished text, taken from it rather than letting it arrive character by
+// character as if typed.
+std::wstring ImeResult(HWND window) {
+    std::wstring text;
+    if (HIMC context = ImmGetContext(window)) {
+        const LONG bytes = ImmGetCompositionStringW(context, GCS_RESULTSTR, nullptr, 0);
+        if (bytes > 0) {
+            text.resize(static_cast<std::size_t>(bytes) / sizeof(wchar_t));
+            ImmGetCompositionStringW(context, GCS_RESULTSTR, text.data(),
+                                     static_cast<DWORD>(bytes));
+        }
+        ImmReleaseContext(window, context);
+    }
+    return text;
+}
+
+// Typed characters reach OnKeyPress as their code page 936 bytes, one call per byte, before the
+// box sees them; a refused one never reaches it. Enter and Escape come here as their control
+// codes too, instead of being taken by the dialog keys; Tab still moves the focus. Pasted text,
+// an input method's result and text set from outside are judged whole. (A plain EDIT control
+// takes no dropped text.)
+LRESULT CALLBACK NativeEdit::EntryFilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                         UINT_PTR, DWORD_PTR data) {
+    auto& native = *reinterpret_cast<NativeEdit*>(data);
+    switch (message) {
+    case WM_GETDLGCODE: {
+        LRESULT code = DefSubclassProc(window, message, wParam, lParam);
+        const auto* pending = reinterpret_cast<const MSG*>(lParam);
+        if (pending != nullptr && pending->message == WM_KEYDOWN &&
+            (pending->wParam == VK_RETURN || pending->wParam == VK_ESCAPE)) {
+            code |= DLGC_WANTMESSAGE;
+        }
+        return code;
+    }
+    case WM_CHAR: {
+        const auto unit = static_cast<wchar_t>(wParam);
+        if (unit >= 0xD800 && unit < 0xDC00) { // the first half of a character beyond 16 bits
+            native.PendingHighSurrogate = unit;
+            return 0;
+        }
+        std::wstring typed(1, unit);
+        if (unit >= 0xDC00 && unit < 0xE000 && native.PendingHighSurrogate != 0) {
+            typed.insert(typed.begin(), native.PendingHighSurrogate);
+        }
+        native.PendingHighSurrogate = 0;
+        if (!native.Edit.PassKeys(KeyCodesOf(Utf32(typed), true))) {
+            return 0;
+        }
+        for (wchar_t c : typed) {
+            DefSubclassProc(window, WM_CHAR, c, lParam);
+        }
+        return 0;
+    }
+    case WM_PASTE:
+        ApplyArriving(native, WithSelectionReplaced(window, ClipboardText(window)));
+        return 0;
+    case WM_IME_COMPOSITION:
+        if ((lParam & GCS_RESULTSTR) != 0) {
+            ApplyArriving(native, WithSelectionReplaced(window, ImeResult(window)));
+            return 0;
+        }
+        break;
+    case WM_SETTEXT: // from outside: a screen reader, voice control, another program
+        if (!native.trusted_) {
+            ApplyArriving(native, lParam != 0 ? reinterpret_cast<const wchar_t*>(lParam) : L"");
+            return TRUE;
+        }
+        break;
+    case EM_REPLACESEL:
+        if (!native.trusted_) {
+            ApplyArriving(
+                native, WithSelectionReplaced(
+                            window, lParam != 0 ? reinterpret_cast<const wchar_t*>(lParam) : L""));
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+class NativeComboBox : public NativeControl {
+  public:
+    NativeComboBox(TComponent* owner, const TComboBoxDescription& d)
+        : NativeControl(owner, L"COMBOBOX", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
+                        0, d.Bounds, d.Name, "") {
+        for (std::string_view item : d.Items) {
+            SendMessageW(Handle, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
+        }
+        SendMessageW(Handle, CB_SETCURSEL, static_cast<WPARAM>(d.ItemIndex), 0);
+        Layout(Form.Dpi);
+    }
+
+    // The laid-out height is the closed box's; the window also holds the open list, room for
+    // every item.
+    void Layout(UINT dpi) override {
+        NativeControl::Layout(dpi);
+        const int itemHeight = Scale(19, dpi);
+        SendMessageW(Handle, CB_SETITEMHEIGHT, 0, itemHeight);
+        const auto items = static_cast<int>(SendMessageW(Handle, CB_GETCOUNT, 0, 0));
+        SetWindowPos(Handle, nullptr, 0, 0, Scale(LaidOut.Width, dpi),
+                     Scale(LaidOut.Height, dpi) + itemHeight * items + 2,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+};
+
+class NativeButton : public NativeControl {
+  public:
+    NativeButton(TButton& button, TComponent* owner, const TButtonDescription& d)
+        : NativeControl(owner, L"BUTTON", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, d.Bounds,
+                        d.Name, d.Caption),
+          Button(button) {
+        Layout(Form.Dpi);
+    }
+
+    void Command(WORD code) override {
+        if (code == BN_CLICKED) {
+            CallHandler(Button.OnClick);
+        }
+    }
+
+    TButton& Button;
+};
+
+} // namespace
+
+TLabel::TLabel(TComponent* owner, const TLabelDescription& d) : TControl(owner, d.Name) {
+    SetNative(TNativePtr(new NativeLabel(owner, d)));
+}
+
+void TLabel::SetCaption(std::string_view caption) {
+    auto& native = NativeOf<NativeLabel>(*this);
+    SetWindowTextW(native.Handle, Wide(caption).c_str());
+    native.Fit();
+}
+
+std::string TLabel::Caption() const {
+    return Utf8(WindowText(NativeOf<NativeLabel>(*this).Handle));
+}
+
+TEdit::TEdit(TComponent* owner, const TEditDescription& d) : TControl(owner, d.Name) {
+    SetNative(TNativePtr(new NativeEdit(*this, owner, d)));
+}
+
+std::string TEdit::Text() const {
+    return Utf8(WindowText(NativeOf<NativeEdit>(*this).Handle));
+}
+
+// An unchanged text is no change: OnChange runs only when the text becomes another.
+void TEdit::SetText(std::string_view text) {
+    auto& native = NativeOf<NativeEdit>(*this);
+    const std::wstring wide = Wide(text);
+    if (WindowText(native.Handle) != wide) {
+        native.SetTrusted(wide);
+    }
+}
+
+TComboBox::TComboBox(TComponent* owner, const TComboBoxDescription& d) : TControl(owner, d.Name) {
+    SetNative(TNativePtr(new NativeComboBox(owner, d)));
+}
+
+int TComboBox::ItemIndex() const {
+    return static_cast<int>(
+        SendMessageW(NativeOf<NativeComboBox>(*this).Handle, CB_GETCURSEL, 0, 0));
+}
+
+void TComboBox::SetItemIndex(int index) {
+    SendMessageW(NativeOf<NativeComboBox>(*this).Handle, CB_SETCURSEL, static_cast<WPARAM>(index),
+                 0);
+}
+
+std::string TComboBox::Text() const {
+    HWND window = NativeOf<NativeComboBox>(*this).Handle;
+    const auto index = SendMessageW(window, CB_GETCURSEL, 0, 0);
+    if (index == CB_ERR) {
+        return {};
+    }
+    std::wstring text(static_cast<std::size_t>(SendMessageW(window, CB_GETLBTEXTLEN, index, 0)) + 1,
+                      L'\0');
+    text.resize(static_cast<std::size_t>(
+        SendMessageW(window, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()))));
+    return Utf8(text);
+}
+
+TButton::TButton(TComponent* owner, const TButtonDescription& d) : TControl(owner, d.Name) {
+    SetNative(TNativePtr(new NativeButton(*this, owner, d)));
+}
+
+std::string TButton::Caption() const {
+    return Utf8(WindowText(NativeOf<NativeButton>(*this).Handle));
+}

@@ -1,0 +1,320 @@
+#include "TForm.h"
+
+#include "Menus.h"
+#include "Native.h"
+#include "TApplication.h"
+
+#include <utility>
+
+namespace {
+
+constexpr wchar_t FormClass[] = L"DefenceTimerForm";
+
+NativeForm& NativeOf(const TForm& form) {
+    return *static_cast<NativeForm*>(form.Native());
+}
+
+// The countdown window has the window menu and the close box only; the dialog also minimise and
+// maximise. Both have a sizeable frame.
+DWORD StyleFor(TBorderIcons icons) {
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN;
+    if (icons == TBorderIcons::biDefault) {
+        style |= WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    }
+    return style;
+}
+
+LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* created = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        static_cast<NativeForm*>(created->lpCreateParams)->Attach(window);
+    }
+    if (auto* form = static_cast<NativeForm*>(NativeWindow::Of(window))) {
+        LRESULT result = 0;
+        if (form->Receive(message, wParam, lParam, result)) {
+            return result;
+        }
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HICON ProgramIcon(int sizeMetric) {
+    const int size = GetSystemMetrics(sizeMetric);
+    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, size,
+                                         size, LR_DEFAULTCOLOR));
+}
+
+void RegisterFormClass() {
+    static const ATOM registered = [] {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = &FormProcedure;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        windowClass.lpszClassName = FormClass;
+        // The program's icon (MAINICON in its resources) labels its windows and taskbar entry.
+        windowClass.hIcon = ProgramIcon(SM_CXICON);
+        windowClass.hIconSm = ProgramIcon(SM_CXSMICON);
+        return RegisterClassExW(&windowClass);
+    }();
+    (void)registered;
+}
+
+// Top-most or not, in place: the same window at the same place and size, nothing re-created. An
+// owned window (the dialog) goes along with its owner.
+void ApplyTopMost(HWND window, bool topMost) {
+    SetWindowPos(window, topMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+using DisableState = std::pair<HWND, std::vector<HWND>>; // the modal form, those disabled
+
+BOOL CALLBACK DisableOne(HWND window, LPARAM data) {
+    auto& [modal, disabled] = *reinterpret_cast<DisableState*>(data);
+    if (window != modal && IsWindowVisible(window) && IsWindowEnabled(window)) {
+        EnableWindow(window, FALSE);
+        disabled.push_back(window);
+    }
+    return TRUE;
+}
+
+// Modal to the whole application: every other window of the program that could be used is
+// disabled until the form closes. Returns the windows it disabled.
+std::vector<HWND> DisableOthers(HWND except) {
+    DisableState state{except, {}};
+    EnumThreadWindows(GetCurrentThreadId(), &DisableOne, reinterpret_cast<LPARAM>(&state));
+    return std::move(state.second);
+}
+
+} // namespace
+
+bool IsFormWindow(HWND window) {
+    wchar_t name[64] = {};
+    return window != nullptr && GetClassNameW(window, name, 64) > 0 &&
+           lstrcmpW(name, FormClass) == 0;
+}
+
+bool TakeDialogMessage(MSG& message) {
+    HWND root = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+    return IsFormWindow(root) && IsDialogMessageW(root, &message);
+}
+
+// An owned form is tied to its owner's window while it is shown, and only then: a hidden owned
+// window keeps the top-most state its owner had, and such a window keeps the owner from becoming
+// top-most again after it stopped being so (seen under Wine). Shown, it is always above its owner.
+void NativeForm::Show() {
+    if (Owner != nullptr) {
+        SetWindowLongPtrW(Handle, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(Owner));
+    }
+    ShowWindow(Handle, SW_SHOW);
+    UpdateWindow(Handle);
+}
+
+void NativeForm::Hide() {
+    ShowWindow(Handle, SW_HIDE);
+    if (Owner != nullptr) {
+        SetWindowLongPtrW(Handle, GWLP_HWNDPARENT, 0);
+    }
+}
+
+void NativeForm::EndModal() {
+    Modal = false;
+    // The others come back before the form hides, so that the owner becomes the active window
+    // rather than some other program's.
+    for (HWND window : DisabledByModal) {
+        EnableWindow(window, TRUE);
+    }
+    DisabledByModal.clear();
+    if (Owner != nullptr) {
+        SetActiveWindow(Owner);
+    }
+    Hide();
+}
+
+bool NativeForm::Receive(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
+    case WM_CLOSE:
+        Component.Close();
+        return true;
+    case WM_COMMAND:
+        // Notifications of the form's controls. Dialog keys send IDOK and IDCANCEL without a
+        // control: they do nothing, as the forms have no default or cancel button.
+        if (lParam != 0) {
+            if (NativeWindow* control = NativeWindow::Of(reinterpret_cast<HWND>(lParam))) {
+                control->Command(HIWORD(wParam));
+            }
+        }
+        return true;
+    case WM_CTLCOLORSTATIC:
+        if (NativeWindow* control = NativeWindow::Of(reinterpret_cast<HWND>(lParam))) {
+            if (HBRUSH brush = control->StaticColors(reinterpret_cast<HDC>(wParam))) {
+                result = reinterpret_cast<LRESULT>(brush);
+                return true;
+            }
+        }
+        return false;
+    case WM_CONTEXTMENU: {
+        if (PopupMenu == nullptr) {
+            return false;
+        }
+        POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        if (lParam == -1) { // from the keyboard (Shift+F10, the menu key): at the client's corner
+            at = {0, 0};
+            ClientToScreen(Handle, &at);
+        }
+        PopupMenuAt(*PopupMenu, at);
+        return true;
+    }
+    case WM_ACTIVATE:
+        // The focus comes back to the control that had it when the form was left.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            Focus = GetFocus();
+        } else {
+            SetFocus(Focus != nullptr && IsChild(Handle, Focus)
+                         ? Focus
+                         : GetNextDlgTabItem(Handle, nullptr, FALSE));
+        }
+        return true;
+    case WM_DPICHANGED: {
+        // Moved to a monitor of another DPI: the system proposes the outer bounds there.
+        const auto* proposed = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(Handle, nullptr, proposed->left, proposed->top,
+                     proposed->right - proposed->left, proposed->bottom - proposed->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        Layout(HIWORD(wParam));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+TForm::TForm(TComponent* owner) : TControl(owner) {
+    SetNative(TNativePtr(new NativeForm(*this)));
+}
+
+TForm::~TForm() = default;
+
+void TForm::Describe(const TFormDescription& d) {
+    RegisterFormClass();
+    SetName(d.Name);
+    NativeForm& native = NativeOf(*this);
+    native.FormFont = d.Font;
+    native.LaidOut = d.Bounds;
+    native.TopMost = d.FormStyle == TFormStyle::fsStayOnTop;
+    // A form owned by another is owned by its window when shown: always above it, never in the
+    // taskbar.
+    if (auto* ownerForm = dynamic_cast<TForm*>(Owner())) {
+        native.Owner = NativeOf(*ownerForm).Handle;
+    }
+    const UINT dpi = SystemDpi();
+    // poDefault: the system chooses the first place; the size is the laid-out one.
+    const bool systemPlace = d.Position == TPosition::poDefault;
+    CreateWindowExW(WS_EX_CONTROLPARENT | (native.TopMost ? WS_EX_TOPMOST : 0), FormClass,
+                    Wide(d.Caption).c_str(), StyleFor(d.BorderIcons),
+                    systemPlace ? CW_USEDEFAULT : Scale(d.Bounds.Left, dpi),
+                    systemPlace ? CW_USEDEFAULT : Scale(d.Bounds.Top, dpi),
+                    Scale(d.Bounds.Width, dpi), Scale(d.Bounds.Height, dpi), nullptr, nullptr,
+                    GetModuleHandleW(nullptr), &native);
+    native.Dpi = WindowDpi(native.Handle);
+    if (native.Dpi != dpi) { // on a monitor of another DPI than the primary one
+        SetWidth(d.Bounds.Width);
+        SetHeight(d.Bounds.Height);
+    }
+}
+
+std::string TForm::Caption() const {
+    return Utf8(WindowText(NativeOf(*this).Handle));
+}
+
+void TForm::SetFormStyle(TFormStyle style) {
+    NativeForm& native = NativeOf(*this);
+    native.TopMost = style == TFormStyle::fsStayOnTop;
+    ApplyTopMost(native.Handle, native.TopMost);
+}
+
+TFormStyle TForm::FormStyle() const {
+    return NativeOf(*this).TopMost ? TFormStyle::fsStayOnTop : TFormStyle::fsNormal;
+}
+
+void TForm::SetWidth(int width) {
+    NativeForm& native = NativeOf(*this);
+    native.LaidOut.Width = width;
+    RECT now{};
+    GetWindowRect(native.Handle, &now);
+    SetWindowPos(native.Handle, nullptr, 0, 0, Scale(width, native.Dpi), now.bottom - now.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::SetHeight(int height) {
+    NativeForm& native = NativeOf(*this);
+    native.LaidOut.Height = height;
+    RECT now{};
+    GetWindowRect(native.Handle, &now);
+    SetWindowPos(native.Handle, nullptr, 0, 0, now.right - now.left, Scale(height, native.Dpi),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::SetPopupMenu(TPopupMenu* menu) {
+    NativeOf(*this).PopupMenu = menu;
+}
+
+void TForm::Show() {
+    NativeOf(*this).Show();
+}
+
+void TForm::ShowModal() {
+    NativeForm& native = NativeOf(*this);
+    native.DisabledByModal = DisableOthers(native.Handle);
+    native.Modal = true;
+    native.Focus = nullptr; // the first control in tab order has the focus
+    Show();
+    SetActiveWindow(native.Handle);
+    // A message loop of its own until the form is closed; the ticker's and every other window's
+    // messages are delivered in it as in the program's main loop.
+    bool quit = false;
+    WPARAM quitCode = 0;
+    MSG message{};
+    while (native.Modal) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0 || got == -1) {
+            quit = got == 0;
+            quitCode = message.wParam;
+            native.EndModal();
+            break;
+        }
+        if (!TakeDialogMessage(message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    if (quit) {
+        PostQuitMessage(static_cast<int>(quitCode)); // for the loop that runs the program
+    }
+}
+
+void TForm::Close() {
+    if (!CallHandler(OnClose)) {
+        return; // a failing close handler keeps the form open
+    }
+    NativeForm& native = NativeOf(*this);
+    if (native.Modal) {
+        native.EndModal(); // ShowModal's loop ends with it
+    } else if (Application != nullptr && Application->MainForm() == this) {
+        native.Hide();
+        PostQuitMessage(0);
+    } else {
+        native.Hide();
+    }
+}
+
+// Tab moves through the controls in the order of their windows: this order.
+void TForm::SetTabOrder(std::initializer_list<TControl*> controls) {
+    HWND previous = HWND_TOP;
+    for (TControl* control : controls) {
+        HWND window = static_cast<NativeWindow*>(control->Native())->Handle;
+        SetWindowPos(window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        previous = window;
+    }
+}
