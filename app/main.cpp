@@ -1,7 +1,6 @@
 #include "AboveFullScreen.h"
 #include "Platform.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "Startup.h"
 #include "Vcl.h"
 
 #include <QGuiApplication>
@@ -15,18 +14,5 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName("io.github.defencetimer.DefenceTimer");
     // The countdown window kept on top also stays above a full-screen slide show.
     SetStayOnTopCompanion([](QWindow* window) { return AboveFullScreen::Start(window); });
-    try {
-        Application->Initialize();
-        Application->CreateForm(Form1);
-        Application->CreateForm(Form2);
-        Application->Title = "答辩计时用";
-        Application->Run();
-    } catch (const std::exception& error) {
-        Application->ShowException(error);
-        return 1;
-    } catch (...) {
-        Application->ShowException(Exception(""));
-        return 1;
-    }
-    return 0;
+    return RunTimer();
 }

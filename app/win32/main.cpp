@@ -1,23 +1,9 @@
-// The Windows program's entry point: the same steps as on Linux, without any desktop to prepare.
+// The Windows program's entry point: the same start-up as on Linux, without any desktop to prepare.
 
-#include "Unit1.h"
-#include "Unit2.h"
+#include "Startup.h"
 #include "Vcl.h"
 
 int main(int argc, char* argv[]) {
     TApplication application(argc, argv);
-    try {
-        Application->Initialize();
-        Application->CreateForm(Form1);
-        Application->CreateForm(Form2);
-        Application->Title = "答辩计时用";
-        Application->Run();
-    } catch (const std::exception& error) {
-        Application->ShowException(error);
-        return 1;
-    } catch (...) {
-        Application->ShowException(Exception(""));
-        return 1;
-    }
-    return 0;
+    return RunTimer();
 }
