@@ -291,6 +291,13 @@ void AboveFullScreen::WatchActiveWindow() {
     if (active == active_ || (active != 0 && IsOurs(active))) {
         return;
     }
+    // Focus moving from the slides to the timer (clicked for its menu) may pass through no
+    // active window at all (Openbox, when the new focus is late): while the slides are still on
+    // the screen, that is no reason to let go of them, or the timer and its dialog end up under
+    // them.
+    if (active == 0 && followed_ != 0 && followed_ == active_ && Viewable(active_)) {
+        return;
+    }
     if (active_ != 0) {
         SelectEvents(connection_, active_, 0);
     }
@@ -366,12 +373,20 @@ void AboveFullScreen::OwnStateChanged() {
 }
 
 bool AboveFullScreen::Minimised() const {
-    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-        connection_, xcb_get_window_attributes(connection_, window_), nullptr);
-    const bool unmapped = attributes != nullptr && attributes->map_state != XCB_MAP_STATE_VIEWABLE;
-    std::free(attributes);
-    return unmapped || HasState(window_, atoms_.wmStateHidden) ||
+    return !Viewable(window_) || HasState(window_, atoms_.wmStateHidden) ||
            ReadValue(connection_, window_, atoms_.icccmState, atoms_.icccmState) == IconicState;
+}
+
+// Whether the window and every window it is in are mapped (not minimised, not on a desktop out of
+// sight); false when it is gone.
+bool AboveFullScreen::Viewable(std::uint32_t window) const {
+    xcb_generic_error_t* error = nullptr; // another program's window may be gone
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+        connection_, xcb_get_window_attributes(connection_, window), &error);
+    std::free(error);
+    const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return viewable;
 }
 
 // The desktop to move the timer to, or AllDesktops when it is on the one shown.

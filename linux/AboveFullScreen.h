@@ -63,6 +63,7 @@ class AboveFullScreen : public QAbstractNativeEventFilter, public StayOnTopCompa
     void WriteLink();
     void OwnStateChanged();
     bool Minimised() const;
+    bool Viewable(std::uint32_t window) const;
     std::uint32_t DesktopToShowOn() const;
     bool Lost() const;
     void ShowAgain();

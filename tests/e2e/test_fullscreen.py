@@ -45,6 +45,13 @@ def viewable(window):
     return "IsViewable" in x_tool("xwininfo", "-id", str(window))
 
 
+def settled_now():
+    """Now, once the events that came while the test was busy elsewhere are delivered: they are
+    stamped with the time they are delivered, and would seem to come late."""
+    pump()
+    return time.monotonic()
+
+
 class FullScreenTest(unittest.TestCase):
     def setUp(self):
         self.wm = wm_name()
@@ -88,11 +95,23 @@ class FullScreenTest(unittest.TestCase):
     def test_stays_above_the_slides_with_its_frame_menu_dialog_and_count(self):
         timer = self.timer
         slides = self.start_slides()
-        since = time.monotonic()
         self.assert_above(slides)
         screenshot(self.window, f"above-full-screen-{self.wm.lower()}.png")
+        since = settled_now()
         wait_for(lambda: len(timer.events.counts_since(since)) >= 3, "three ticks over the slides")
         assert_counts_once_a_second(self, timer.events.counts_since(since))
+
+        # Focus moving from the slides to the timer passes through no active window on Openbox;
+        # on a busy machine the timer reads that moment. Announced here for as long as it takes
+        # to answer, it must not let go of the slides, nor once it is active itself.
+        x_tool("xprop", "-root", "-remove", "_NET_ACTIVE_WINDOW")
+        pump(SETTLE)
+        self.assertEqual(transient_for(self.window), slides.window if self.follows else None)
+        activate(self.window)
+        pump(SETTLE)
+        self.assertEqual(transient_for(self.window), slides.window if self.follows else None)
+        activate(slides.window)
+        self.assert_above(slides)
 
         # The menu comes up over the slides; the dialog over the timer.
         self.assertEqual([caption for caption, _ in timer.menu_items(self.window)], MENU)
@@ -115,7 +134,7 @@ class FullScreenTest(unittest.TestCase):
         slides.close()
         wait_until_gone(slides.window)
         self.assert_unlinked()
-        resumed = time.monotonic()
+        resumed = settled_now()
         wait_for(lambda: len(timer.events.counts_since(resumed)) >= 2, "ticks after the slides")
         assert_counts_once_a_second(self, timer.events.counts_since(resumed))
 
