@@ -205,6 +205,9 @@ bool AboveFullScreen::nativeEventFilter(const QByteArray& eventType, void* messa
             } else if (changed->atom == atoms_.activeWindow) {
                 WatchActiveWindow();
                 Update();
+                if (handBackPending_) {
+                    HandKeyboardBack();
+                }
             }
         } else if (changed->window == active_ && changed->atom == atoms_.wmState) {
             Update();
@@ -251,6 +254,7 @@ bool AboveFullScreen::nativeEventFilter(const QByteArray& eventType, void* messa
         } else if (unmapped->window == unmapped->event && CreatedHere(unmapped->window)) {
             // The timer's menu or dialog closed; once the command chosen there has run (it may
             // open the dialog), the keyboard goes back to the slides.
+            handBackPending_ = true;
             QTimer::singleShot(0, &focusContext_, [this] { HandKeyboardBack(); });
         }
         break;
@@ -426,9 +430,21 @@ void AboveFullScreen::HandKeyboardBack() {
     const bool popupOpen = std::any_of(ours.cbegin(), ours.cend(), [](const QWindow* window) {
         return window->type() == Qt::Popup && window->isVisible();
     });
-    if (popupOpen || QGuiApplication::modalWindow() != nullptr || active_ == 0 ||
-        ReadValue(connection_, root_, atoms_.activeWindow, XCB_ATOM_WINDOW) != window_ ||
-        !HasState(active_, atoms_.wmStateFullScreen) || HasState(active_, atoms_.wmStateHidden)) {
+    if (popupOpen || QGuiApplication::modalWindow() != nullptr) {
+        handBackPending_ = false; // still in the menu or the dialog, whose closing asks again
+        return;
+    }
+    const std::uint32_t nowActive =
+        ReadValue(connection_, root_, atoms_.activeWindow, XCB_ATOM_WINDOW);
+    if (nowActive != window_) {
+        // On a busy machine the window manager may make the timer active only after its menu
+        // closed: wait for that, unless the keyboard has gone to another window meanwhile.
+        handBackPending_ = nowActive == 0 || nowActive == active_;
+        return;
+    }
+    handBackPending_ = false;
+    if (active_ == 0 || !HasState(active_, atoms_.wmStateFullScreen) ||
+        HasState(active_, atoms_.wmStateHidden)) {
         return;
     }
     SendToRoot(active_, atoms_.activeWindow, {SourcePager, XCB_CURRENT_TIME, window_, 0});

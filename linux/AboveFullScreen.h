@@ -89,5 +89,7 @@ class AboveFullScreen : public QAbstractNativeEventFilter, public StayOnTopCompa
     std::uint32_t lastFollowed_ = 0;  // until the timer is known to be shown after following
     bool lostWhileFollowing_ = false; // hidden, minimised or moved away along with the slides
     std::uint32_t typeBeforeUtility_ = 0;
+    bool handBackPending_ =
+        false;             // a menu or dialog closed; the keyboard goes back once we have it
     QObject focusContext_; // ends what is still queued for the keyboard along with this
 };
