@@ -255,6 +255,7 @@ bool AboveFullScreen::nativeEventFilter(const QByteArray& eventType, void* messa
             // The timer's menu or dialog closed; once the command chosen there has run (it may
             // open the dialog), the keyboard goes back to the slides.
             handBackPending_ = true;
+            handBackRequests_ = 0;
             QTimer::singleShot(0, &focusContext_, [this] { HandKeyboardBack(); });
         }
         break;
@@ -426,6 +427,9 @@ void AboveFullScreen::ShowAgain() {
 // there, the keyboard belongs to the full-screen slides again, or the presenter's next key goes
 // astray.
 void AboveFullScreen::HandKeyboardBack() {
+    if (!handBackPending_) {
+        return;
+    }
     const QWindowList ours = QGuiApplication::topLevelWindows();
     const bool popupOpen = std::any_of(ours.cbegin(), ours.cend(), [](const QWindow* window) {
         return window->type() == Qt::Popup && window->isVisible();
@@ -437,17 +441,22 @@ void AboveFullScreen::HandKeyboardBack() {
     const std::uint32_t nowActive =
         ReadValue(connection_, root_, atoms_.activeWindow, XCB_ATOM_WINDOW);
     if (nowActive != window_) {
-        // On a busy machine the window manager may make the timer active only after its menu
-        // closed: wait for that, unless the keyboard has gone to another window meanwhile.
-        handBackPending_ = nowActive == 0 || nowActive == active_;
+        // Before asking: on a busy machine the window manager may make the timer active only
+        // after its menu closed, so wait for that, unless the keyboard went to another window
+        // meanwhile. After asking: the slides (or another window) have it; done.
+        handBackPending_ = handBackRequests_ == 0 && (nowActive == 0 || nowActive == active_);
         return;
     }
-    handBackPending_ = false;
     if (active_ == 0 || !HasState(active_, atoms_.wmStateFullScreen) ||
-        HasState(active_, atoms_.wmStateHidden)) {
+        HasState(active_, atoms_.wmStateHidden) || handBackRequests_ == MaxHandBackRequests) {
+        handBackPending_ = false;
         return;
     }
     SendToRoot(active_, atoms_.activeWindow, {SourcePager, XCB_CURRENT_TIME, window_, 0});
+    ++handBackRequests_;
+    // A window manager still busy with the click that opened the menu may drop the request
+    // (Xfwm4 did, now and then): while the timer keeps the keyboard, ask again a little later.
+    QTimer::singleShot(HandBackRetry, &focusContext_, [this] { HandKeyboardBack(); });
 }
 
 void AboveFullScreen::AskForState(std::uint32_t action, std::uint32_t state) {

@@ -17,6 +17,7 @@
 #include <QObject>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -89,7 +90,9 @@ class AboveFullScreen : public QAbstractNativeEventFilter, public StayOnTopCompa
     std::uint32_t lastFollowed_ = 0;  // until the timer is known to be shown after following
     bool lostWhileFollowing_ = false; // hidden, minimised or moved away along with the slides
     std::uint32_t typeBeforeUtility_ = 0;
-    bool handBackPending_ =
-        false;             // a menu or dialog closed; the keyboard goes back once we have it
+    bool handBackPending_ = false; // a menu or dialog closed: the keyboard goes back to the slides
+    int handBackRequests_ = 0;     // asked of the window manager since then
+    static constexpr int MaxHandBackRequests = 4;
+    static constexpr std::chrono::milliseconds HandBackRetry{300};
     QObject focusContext_; // ends what is still queued for the keyboard along with this
 };
