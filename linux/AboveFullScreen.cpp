@@ -319,8 +319,12 @@ void AboveFullScreen::Update() {
     Follow(active_ != 0 && Wanted(active_) ? active_ : 0);
     if (followed_ != 0) {
         // Slides shown on another desktop than the timer's: the timer comes along, in sight.
+        // Arriving there as the slides' transient, some give it the keyboard (Metacity, now and
+        // then): it goes back to the slides as after the timer's menu.
         if (const std::uint32_t desktop = DesktopToShowOn(); desktop != AllDesktops) {
             SendToRoot(window_, atoms_.wmDesktop, {desktop, SourcePager, 0, 0});
+            handBackPending_ = true;
+            handBackRequests_ = 0;
         }
     }
     if (wasFollowing && followed_ == 0) {
