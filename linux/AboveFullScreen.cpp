@@ -319,12 +319,8 @@ void AboveFullScreen::Update() {
     Follow(active_ != 0 && Wanted(active_) ? active_ : 0);
     if (followed_ != 0) {
         // Slides shown on another desktop than the timer's: the timer comes along, in sight.
-        // Arriving there as the slides' transient, some give it the keyboard (Metacity, now and
-        // then): it goes back to the slides as after the timer's menu.
         if (const std::uint32_t desktop = DesktopToShowOn(); desktop != AllDesktops) {
             SendToRoot(window_, atoms_.wmDesktop, {desktop, SourcePager, 0, 0});
-            handBackPending_ = true;
-            handBackRequests_ = 0;
         }
     }
     if (wasFollowing && followed_ == 0) {
@@ -476,6 +472,10 @@ void AboveFullScreen::WriteLink() {
         }
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_TRANSIENT_FOR,
                             XCB_ATOM_WINDOW, 32, 1, &followed_);
+        // Some give the keyboard to a new transient of the active window (Metacity, now and
+        // then): it goes back to the slides as after the timer's menu.
+        handBackPending_ = true;
+        handBackRequests_ = 0;
         // Some restack a transient over its window only when asked to raise it.
         const std::uint32_t above = XCB_STACK_MODE_ABOVE;
         xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_STACK_MODE, &above);
