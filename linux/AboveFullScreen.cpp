@@ -254,8 +254,7 @@ bool AboveFullScreen::nativeEventFilter(const QByteArray& eventType, void* messa
         } else if (unmapped->window == unmapped->event && CreatedHere(unmapped->window)) {
             // The timer's menu or dialog closed; once the command chosen there has run (it may
             // open the dialog), the keyboard goes back to the slides.
-            handBackPending_ = true;
-            handBackRequests_ = 0;
+            ArmHandBack();
             QTimer::singleShot(0, &focusContext_, [this] { HandKeyboardBack(); });
         }
         break;
@@ -430,6 +429,11 @@ void AboveFullScreen::HandKeyboardBack() {
     if (!handBackPending_) {
         return;
     }
+    // The timer made active long after that is the presenter's own choice: it keeps the keyboard.
+    if (handBackRequests_ == 0 && std::chrono::steady_clock::now() >= handBackUntil_) {
+        handBackPending_ = false;
+        return;
+    }
     const QWindowList ours = QGuiApplication::topLevelWindows();
     const bool popupOpen = std::any_of(ours.cbegin(), ours.cend(), [](const QWindow* window) {
         return window->type() == Qt::Popup && window->isVisible();
@@ -459,6 +463,12 @@ void AboveFullScreen::HandKeyboardBack() {
     QTimer::singleShot(HandBackRetry, &focusContext_, [this] { HandKeyboardBack(); });
 }
 
+void AboveFullScreen::ArmHandBack() {
+    handBackPending_ = true;
+    handBackRequests_ = 0;
+    handBackUntil_ = std::chrono::steady_clock::now() + HandBackWait;
+}
+
 void AboveFullScreen::AskForState(std::uint32_t action, std::uint32_t state) {
     SendToRoot(window_, atoms_.wmState, {action, state, 0, 1}); // 1: asked by an application
 }
@@ -474,8 +484,7 @@ void AboveFullScreen::WriteLink() {
                             XCB_ATOM_WINDOW, 32, 1, &followed_);
         // Some give the keyboard to a new transient of the active window (Metacity, now and
         // then): it goes back to the slides as after the timer's menu.
-        handBackPending_ = true;
-        handBackRequests_ = 0;
+        ArmHandBack();
         // Some restack a transient over its window only when asked to raise it.
         const std::uint32_t above = XCB_STACK_MODE_ABOVE;
         xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_STACK_MODE, &above);

@@ -68,6 +68,7 @@ class AboveFullScreen : public QAbstractNativeEventFilter, public StayOnTopCompa
     std::uint32_t DesktopToShowOn() const;
     bool Lost() const;
     void ShowAgain();
+    void ArmHandBack();
     void HandKeyboardBack();
     void AskForState(std::uint32_t action, std::uint32_t state);
     void SendToRoot(std::uint32_t window, std::uint32_t type, std::array<std::uint32_t, 4> data);
@@ -90,8 +91,12 @@ class AboveFullScreen : public QAbstractNativeEventFilter, public StayOnTopCompa
     std::uint32_t lastFollowed_ = 0;  // until the timer is known to be shown after following
     bool lostWhileFollowing_ = false; // hidden, minimised or moved away along with the slides
     std::uint32_t typeBeforeUtility_ = 0;
-    bool handBackPending_ = false; // a menu or dialog closed: the keyboard goes back to the slides
+    bool handBackPending_ = false; // menu or dialog closed, or link written: keyboard to the slides
     int handBackRequests_ = 0;     // asked of the window manager since then
+    // How long the window manager may take to make the timer active after the menu closed or
+    // after the link was written; later, the timer was made active on purpose.
+    std::chrono::steady_clock::time_point handBackUntil_{};
+    static constexpr std::chrono::milliseconds HandBackWait{1500};
     static constexpr int MaxHandBackRequests = 4;
     static constexpr std::chrono::milliseconds HandBackRetry{300};
     QObject focusContext_; // ends what is still queued for the keyboard along with this

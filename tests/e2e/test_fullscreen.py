@@ -110,6 +110,8 @@ class FullScreenTest(unittest.TestCase):
         activate(self.window)
         pump(SETTLE)
         self.assertEqual(transient_for(self.window), slides.window if self.follows else None)
+        # Made active on purpose, long after it was linked to the slides: it keeps the keyboard.
+        self.assertEqual(active_window(), self.window)
         activate(slides.window)
         self.assert_above(slides)
 
