@@ -24,7 +24,7 @@ constexpr UINT RunStep = WM_APP + 1;
 constexpr UINT_PTR ErrorBoxWatch = 1;
 
 HWND HandleOf(const TControl* control) {
-    return static_cast<NativeWindow*>(control->Native())->Handle;
+    return static_cast<NativeWindow*>(control->Native())->Handle();
 }
 
 std::wstring ClassOf(HWND window) {

@@ -43,7 +43,7 @@ class EntryBox : public testing::Test {
         application_ = std::make_unique<TApplication>(argc, argv);
         Application->CreateForm(form_);
         form_->Show();
-        edit_ = static_cast<NativeWindow*>(form_->Edit->Native())->Handle;
+        edit_ = static_cast<NativeWindow*>(form_->Edit->Native())->Handle();
     }
     void TearDown() override { application_.reset(); }
 

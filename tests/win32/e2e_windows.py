@@ -157,8 +157,14 @@ class WindowsProgram(unittest.TestCase):
             cls.program.wait(timeout=30)
 
     def test_1_starts_at_eight_minutes_and_counts_once_a_second(self):
-        shown = [(s["t"], child(form(s["windows"], "倒计时"), COUNT_LABEL)["text"])
-                 for s in self.start_samples if form(s["windows"], "倒计时")["visible"]]
+        # A sample is taken whenever any window changes (the dialog's, made after the first
+        # frame, among them): each text counts from when it first showed.
+        shown = []
+        for s in self.start_samples:
+            if form(s["windows"], "倒计时")["visible"]:
+                text = child(form(s["windows"], "倒计时"), COUNT_LABEL)["text"]
+                if not shown or shown[-1][1] != text:
+                    shown.append((s["t"], text))
         texts = [text for _, text in shown]
         self.assertEqual(texts[:4], ["08 : 00", "07 : 59", "07 : 58", "07 : 57"], shown)
         changes = [t for t, _ in shown[1:4]]

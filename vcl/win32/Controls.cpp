@@ -12,7 +12,7 @@ NativeWindow& NativeOf(const TControl& control) {
 
 // Its own switch, as set: a control on a hidden form is still visible in this sense.
 bool TControl::Visible() const {
-    return (GetWindowLongW(NativeOf(*this).Handle, GWL_STYLE) & WS_VISIBLE) != 0;
+    return (GetWindowLongW(NativeOf(*this).Handle(), GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
 void TControl::SetVisible(bool visible) {
@@ -20,11 +20,11 @@ void TControl::SetVisible(bool visible) {
         visible ? form->Show() : form->Hide();
         return;
     }
-    ShowWindow(NativeOf(*this).Handle, visible ? SW_SHOW : SW_HIDE);
+    ShowWindow(NativeOf(*this).Handle(), visible ? SW_SHOW : SW_HIDE);
 }
 
 TBounds TControl::BoundsRect() const {
-    HWND window = NativeOf(*this).Handle;
+    HWND window = NativeOf(*this).Handle();
     RECT rect{};
     GetWindowRect(window, &rect);
     HWND parent = (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) != 0 ? GetParent(window) : nullptr;

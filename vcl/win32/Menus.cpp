@@ -57,14 +57,14 @@ TPopupMenu::TPopupMenu(TComponent* owner, std::string_view name) : TComponent(ow
 }
 
 void TPopupMenu::Popup(int x, int y) {
-    const UINT dpi = WindowDpi(FormOf(Owner()).Handle);
+    const UINT dpi = WindowDpi(FormOf(Owner()).Handle());
     PopupMenuAt(*this, POINT{Scale(x, dpi), Scale(y, dpi)});
 }
 
 // The menu belongs to its form's window and runs its own loop until an item is chosen or the
 // menu is dismissed; the chosen item's OnClick runs after it has closed, as choosing does.
 void PopupMenuAt(TPopupMenu& menu, POINT screen) {
-    HWND owner = FormOf(menu.Owner()).Handle;
+    HWND owner = FormOf(menu.Owner()).Handle();
     const UINT chosen = static_cast<UINT>(
         TrackPopupMenu(static_cast<NativeMenu*>(menu.Native())->Menu,
                        TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screen.x,

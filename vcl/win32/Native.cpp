@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <map>
 #include <utility>
 
@@ -199,11 +200,60 @@ COLORREF ColorOf(TColor color, COLORREF fallback) {
     return fallback;
 }
 
-NativeWindow::~NativeWindow() {
-    if (Handle != nullptr) {
-        SetWindowLongPtrW(Handle, GWLP_USERDATA, 0);
-        DestroyWindow(Handle);
+namespace {
+
+struct WaitingStep {
+    NativeWindow* Window;
+    std::function<void()> Step;
+};
+
+std::deque<WaitingStep>& WaitingWork() {
+    static std::deque<WaitingStep> work;
+    return work;
+}
+
+bool firstFrameShown = false;
+
+} // namespace
+
+void RunWaitingWork() {
+    // A step may need a window made by an earlier one, never by a later one: one pass, in order,
+    // also when a step asks for it again.
+    auto& work = WaitingWork();
+    while (!work.empty()) {
+        std::function<void()> step = std::move(work.front().Step);
+        work.pop_front();
+        step();
     }
+}
+
+bool FirstFrameShown() {
+    return firstFrameShown;
+}
+
+void ForgetFirstFrame() {
+    firstFrameShown = false;
+}
+
+void MainFormShown(HWND mainForm) {
+    firstFrameShown = true;
+    // Posted, so that the frame reaches the screen before the wait for the next message.
+    PostMessageW(mainForm, RunWaitingWorkMessage, 0, 0);
+}
+
+NativeWindow::~NativeWindow() {
+    std::erase_if(WaitingWork(), [this](const WaitingStep& step) { return step.Window == this; });
+    if (handle_ != nullptr) {
+        SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+        DestroyWindow(handle_);
+    }
+}
+
+HWND NativeWindow::Handle() {
+    if (waiting_) {
+        RunWaitingWork();
+    }
+    return handle_;
 }
 
 NativeWindow* NativeWindow::Of(HWND window) {
@@ -213,8 +263,24 @@ NativeWindow* NativeWindow::Of(HWND window) {
 }
 
 void NativeWindow::Attach(HWND window) {
-    Handle = window;
+    handle_ = window;
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+void NativeWindow::WhenMade(std::function<void()> step) {
+    if (waiting_) {
+        WaitingWork().push_back({this, std::move(step)});
+    } else {
+        step();
+    }
+}
+
+void NativeWindow::Make(bool wait, std::function<void()> make) {
+    waiting_ = wait;
+    WhenMade([this, make = std::move(make)] {
+        waiting_ = false;
+        make();
+    });
 }
 
 void NativeWindow::Layout(UINT) {}
@@ -228,18 +294,25 @@ NativeForm& FormOf(TComponent* owner) {
     std::abort(); // every control is created on a form
 }
 
-NativeControl::NativeControl(TComponent* owner, const wchar_t* windowClass, DWORD style,
-                             DWORD extendedStyle, const TBounds& bounds, std::string_view name,
-                             std::string_view text)
+NativeControl::NativeControl(TComponent* owner, const TBounds& bounds, std::string_view name)
     : Form(FormOf(owner)), Name(name) {
     LaidOut = bounds;
-    // Control identifiers start above IDOK and IDCANCEL, which dialog keys send on their own.
-    const auto id = static_cast<UINT_PTR>(100 + Form.Controls.size());
-    HWND window = CreateWindowExW(extendedStyle, windowClass, Wide(text).c_str(),
-                                  WS_CHILD | WS_CLIPSIBLINGS | style, 0, 0, 0, 0, Form.Handle,
-                                  reinterpret_cast<HMENU>(id), GetModuleHandleW(nullptr), nullptr);
-    Attach(window);
     Form.Controls.push_back(this);
+}
+
+void NativeControl::MakeControl(const wchar_t* windowClass, DWORD style, DWORD extendedStyle,
+                                std::string_view text, std::function<void()> setUp) {
+    // Control identifiers start above IDOK and IDCANCEL, which dialog keys send on their own.
+    const auto id =
+        static_cast<UINT_PTR>(100 + (std::find(Form.Controls.begin(), Form.Controls.end(), this) -
+                                     Form.Controls.begin()));
+    Make(Form.Waiting(), [this, windowClass, style, extendedStyle, id, text = Wide(text),
+                          setUp = std::move(setUp)] {
+        Attach(CreateWindowExW(extendedStyle, windowClass, text.c_str(),
+                               WS_CHILD | WS_CLIPSIBLINGS | style, 0, 0, 0, 0, Form.Handle(),
+                               reinterpret_cast<HMENU>(id), GetModuleHandleW(nullptr), nullptr));
+        setUp();
+    });
 }
 
 NativeControl::~NativeControl() {
@@ -251,10 +324,11 @@ const TFont& NativeControl::EffectiveFont() const {
 }
 
 void NativeControl::Layout(UINT dpi) {
-    SetWindowPos(Handle, nullptr, Scale(LaidOut.Left, dpi), Scale(LaidOut.Top, dpi),
+    SetWindowPos(Handle(), nullptr, Scale(LaidOut.Left, dpi), Scale(LaidOut.Top, dpi),
                  Scale(LaidOut.Width, dpi), Scale(LaidOut.Height, dpi),
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    SendMessageW(Handle, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(EffectiveFont(), dpi)), TRUE);
+    SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(EffectiveFont(), dpi)),
+                 TRUE);
 }
 
 void NativeForm::Layout(UINT dpi) {

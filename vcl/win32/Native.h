@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,30 +52,56 @@ class NativeForm;
 
 // A window: a form, or a control inside one. Knows its laid-out place and font, so that it can be
 // laid out again at another DPI.
+//
+// A form created with an owner before the main form has shown its first frame (the time dialog at
+// start-up) makes its window, and its controls theirs, only after that frame, or as soon as
+// anything needs one of them: the first frame waits for nothing it does not show. The work that
+// makes them waits in one queue and runs in the order it was asked for.
 class NativeWindow : public TNativeComponent {
   public:
     ~NativeWindow() override;
 
-    HWND Handle = nullptr;
+    // The window, made first (with all the work waiting before it) if it is still to come.
+    HWND Handle();
     TBounds LaidOut;
     std::optional<TFont> Font; // the form's when not given
 
     // The native part of a window, from its handle; null for windows that are not the program's.
     static NativeWindow* Of(HWND window);
     void Attach(HWND window);
+    bool Waiting() const { return waiting_; }
+    // Runs `step` now, or in the queue when this window is still to come.
+    void WhenMade(std::function<void()> step);
+    // Makes the window with `make` now, or once the program's first frame is shown when `wait`.
+    void Make(bool wait, std::function<void()> make);
 
     // A notification from the control (WM_COMMAND), and the colours of a static control.
     virtual void Command(WORD /*code*/) {}
     virtual HBRUSH StaticColors(HDC /*dc*/) { return nullptr; }
     // Places and sizes it, and gives it its font, at the DPI of its form.
     virtual void Layout(UINT dpi);
+
+  private:
+    HWND handle_ = nullptr;
+    bool waiting_ = false;
 };
+
+// Runs all waiting work, in order. Runs by itself once the main form's first frame is shown.
+void RunWaitingWork();
+// Until the main form has shown a frame, a form created with an owner waits.
+bool FirstFrameShown();
+// A new application object starts: no frame of it has been shown yet.
+void ForgetFirstFrame();
+// The main form is on the screen: what waits is made as soon as the message loop gets to it.
+void MainFormShown(HWND mainForm);
+// The message that makes it, posted to the main form.
+constexpr UINT RunWaitingWorkMessage = WM_APP + 1;
 
 // The child controls' common part: created inside their form, laid out with it.
 class NativeControl : public NativeWindow {
   public:
-    NativeControl(TComponent* owner, const wchar_t* windowClass, DWORD style, DWORD extendedStyle,
-                  const TBounds& bounds, std::string_view name, std::string_view text);
+    // Only records the control: each kind makes its window with MakeControl, then sets it up.
+    NativeControl(TComponent* owner, const TBounds& bounds, std::string_view name);
     ~NativeControl() override;
 
     void Layout(UINT dpi) override;
@@ -82,6 +109,11 @@ class NativeControl : public NativeWindow {
 
     NativeForm& Form;
     std::string Name;
+
+  protected:
+    // Makes the control's window in its form, then runs `setUp` on it; both wait with the form.
+    void MakeControl(const wchar_t* windowClass, DWORD style, DWORD extendedStyle,
+                     std::string_view text, std::function<void()> setUp);
 };
 
 class NativeForm : public NativeWindow {

@@ -9,6 +9,8 @@
 #include <imm.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -21,11 +23,10 @@ template <class Native> Native& NativeOf(const TComponent& component) {
 class NativeLabel : public NativeControl {
   public:
     NativeLabel(TComponent* owner, const TLabelDescription& d)
-        : NativeControl(owner, L"STATIC", SS_LEFT | SS_NOPREFIX | (d.Visible ? WS_VISIBLE : 0), 0,
-                        d.Bounds, d.Name, d.Caption),
-          Background(d.Color) {
+        : NativeControl(owner, d.Bounds, d.Name), Background(d.Color) {
         Font = d.Font;
-        Layout(Form.Dpi);
+        MakeControl(L"STATIC", SS_LEFT | SS_NOPREFIX | (d.Visible ? WS_VISIBLE : 0), 0, d.Caption,
+                    [this] { Layout(Form.Dpi); });
     }
     ~NativeLabel() override {
         if (brush_ != nullptr) {
@@ -39,14 +40,14 @@ class NativeLabel : public NativeControl {
     }
 
     void Fit() {
-        const std::wstring text = WindowText(Handle);
-        HDC dc = GetDC(Handle);
+        const std::wstring text = WindowText(Handle());
+        HDC dc = GetDC(Handle());
         HGDIOBJ previous = SelectObject(dc, FontFor(EffectiveFont(), Form.Dpi));
         SIZE size{};
         GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
         SelectObject(dc, previous);
-        ReleaseDC(Handle, dc);
-        SetWindowPos(Handle, nullptr, 0, 0, size.cx, size.cy,
+        ReleaseDC(Handle(), dc);
+        SetWindowPos(Handle(), nullptr, 0, 0, size.cx, size.cy,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
@@ -73,16 +74,22 @@ class NativeLabel : public NativeControl {
 class NativeEdit : public NativeControl {
   public:
     NativeEdit(TEdit& edit, TComponent* owner, const TEditDescription& d)
-        : NativeControl(owner, L"EDIT", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
-                        d.Bounds, d.Name, d.Text),
-          Edit(edit) {
-        if (d.MaxLength > 0) {
-            SendMessageW(Handle, EM_LIMITTEXT, static_cast<WPARAM>(d.MaxLength), 0);
-        }
-        SetWindowSubclass(Handle, &EntryFilter, 0, reinterpret_cast<DWORD_PTR>(this));
-        Layout(Form.Dpi);
+        : NativeControl(owner, d.Bounds, d.Name), Edit(edit) {
+        MakeControl(L"EDIT", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, d.Text,
+                    [this, maxLength = d.MaxLength] {
+                        if (maxLength > 0) {
+                            SendMessageW(Handle(), EM_LIMITTEXT, static_cast<WPARAM>(maxLength), 0);
+                        }
+                        SetWindowSubclass(Handle(), &EntryFilter, 0,
+                                          reinterpret_cast<DWORD_PTR>(this));
+                        Layout(Form.Dpi);
+                    });
     }
-    ~NativeEdit() override { RemoveWindowSubclass(Handle, &EntryFilter, 0); }
+    ~NativeEdit() override {
+        if (!Waiting()) {
+            RemoveWindowSubclass(Handle(), &EntryFilter, 0);
+        }
+    }
 
     void Command(WORD code) override {
         if (code == EN_CHANGE) {
@@ -93,7 +100,7 @@ class NativeEdit : public NativeControl {
     // The program's own text, and a judged one, go in unfiltered.
     void SetTrusted(const std::wstring& text) {
         trusted_ = true;
-        SetWindowTextW(Handle, text.c_str());
+        SetWindowTextW(Handle(), text.c_str());
         trusted_ = false;
     }
 
@@ -122,16 +129,17 @@ std::wstring WithSelectionReplaced(HWND edit, std::wstring_view text) {
 // cut to the box's limit: taken when every character it adds would be taken typed, and otherwise
 // left out entirely.
 void ApplyArriving(NativeEdit& native, std::wstring_view proposed) {
-    const auto limit = static_cast<std::size_t>(SendMessageW(native.Handle, EM_GETLIMITTEXT, 0, 0));
+    const auto limit =
+        static_cast<std::size_t>(SendMessageW(native.Handle(), EM_GETLIMITTEXT, 0, 0));
     const EditVerdict verdict = JudgeEdit(
-        Utf32(WindowText(native.Handle)), Utf32(proposed), limit,
+        Utf32(WindowText(native.Handle())), Utf32(proposed), limit,
         [&native](std::u32string_view inserted) { return native.Edit.AdmitsArriving(inserted); });
     if (verdict.Refused) {
         return;
     }
     native.SetTrusted(Utf16(verdict.Text));
     const auto cursor = static_cast<WPARAM>(Utf16(verdict.Text.substr(0, verdict.Cursor)).size());
-    SendMessageW(native.Handle, EM_SETSEL, cursor, static_cast<LPARAM>(cursor));
+    SendMessageW(native.Handle(), EM_SETSEL, cursor, static_cast<LPARAM>(cursor));
 }
 
 std::wstring ClipboardText(HWND owner) {
@@ -233,13 +241,20 @@ LRESULT CALLBACK NativeEdit::EntryFilter(HWND window, UINT message, WPARAM wPara
 class NativeComboBox : public NativeControl {
   public:
     NativeComboBox(TComponent* owner, const TComboBoxDescription& d)
-        : NativeControl(owner, L"COMBOBOX", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
-                        0, d.Bounds, d.Name, "") {
+        : NativeControl(owner, d.Bounds, d.Name) {
+        std::vector<std::wstring> items;
         for (std::string_view item : d.Items) {
-            SendMessageW(Handle, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
+            items.push_back(Wide(item));
         }
-        SendMessageW(Handle, CB_SETCURSEL, static_cast<WPARAM>(d.ItemIndex), 0);
-        Layout(Form.Dpi);
+        MakeControl(L"COMBOBOX", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, "",
+                    [this, items = std::move(items), index = d.ItemIndex] {
+                        for (const std::wstring& item : items) {
+                            SendMessageW(Handle(), CB_ADDSTRING, 0,
+                                         reinterpret_cast<LPARAM>(item.c_str()));
+                        }
+                        SendMessageW(Handle(), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+                        Layout(Form.Dpi);
+                    });
     }
 
     // The laid-out height is the closed box's; the window also holds the open list, room for
@@ -247,9 +262,9 @@ class NativeComboBox : public NativeControl {
     void Layout(UINT dpi) override {
         NativeControl::Layout(dpi);
         const int itemHeight = Scale(19, dpi);
-        SendMessageW(Handle, CB_SETITEMHEIGHT, 0, itemHeight);
-        const auto items = static_cast<int>(SendMessageW(Handle, CB_GETCOUNT, 0, 0));
-        SetWindowPos(Handle, nullptr, 0, 0, Scale(LaidOut.Width, dpi),
+        SendMessageW(Handle(), CB_SETITEMHEIGHT, 0, itemHeight);
+        const auto items = static_cast<int>(SendMessageW(Handle(), CB_GETCOUNT, 0, 0));
+        SetWindowPos(Handle(), nullptr, 0, 0, Scale(LaidOut.Width, dpi),
                      Scale(LaidOut.Height, dpi) + itemHeight * items + 2,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -258,10 +273,9 @@ class NativeComboBox : public NativeControl {
 class NativeButton : public NativeControl {
   public:
     NativeButton(TButton& button, TComponent* owner, const TButtonDescription& d)
-        : NativeControl(owner, L"BUTTON", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, d.Bounds,
-                        d.Name, d.Caption),
-          Button(button) {
-        Layout(Form.Dpi);
+        : NativeControl(owner, d.Bounds, d.Name), Button(button) {
+        MakeControl(L"BUTTON", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, d.Caption,
+                    [this] { Layout(Form.Dpi); });
     }
 
     void Command(WORD code) override {
@@ -281,12 +295,12 @@ TLabel::TLabel(TComponent* owner, const TLabelDescription& d) : TControl(owner, 
 
 void TLabel::SetCaption(std::string_view caption) {
     auto& native = NativeOf<NativeLabel>(*this);
-    SetWindowTextW(native.Handle, Wide(caption).c_str());
+    SetWindowTextW(native.Handle(), Wide(caption).c_str());
     native.Fit();
 }
 
 std::string TLabel::Caption() const {
-    return Utf8(WindowText(NativeOf<NativeLabel>(*this).Handle));
+    return Utf8(WindowText(NativeOf<NativeLabel>(*this).Handle()));
 }
 
 TEdit::TEdit(TComponent* owner, const TEditDescription& d) : TControl(owner, d.Name) {
@@ -294,14 +308,14 @@ TEdit::TEdit(TComponent* owner, const TEditDescription& d) : TControl(owner, d.N
 }
 
 std::string TEdit::Text() const {
-    return Utf8(WindowText(NativeOf<NativeEdit>(*this).Handle));
+    return Utf8(WindowText(NativeOf<NativeEdit>(*this).Handle()));
 }
 
 // An unchanged text is no change: OnChange runs only when the text becomes another.
 void TEdit::SetText(std::string_view text) {
     auto& native = NativeOf<NativeEdit>(*this);
     const std::wstring wide = Wide(text);
-    if (WindowText(native.Handle) != wide) {
+    if (WindowText(native.Handle()) != wide) {
         native.SetTrusted(wide);
     }
 }
@@ -312,16 +326,16 @@ TComboBox::TComboBox(TComponent* owner, const TComboBoxDescription& d) : TContro
 
 int TComboBox::ItemIndex() const {
     return static_cast<int>(
-        SendMessageW(NativeOf<NativeComboBox>(*this).Handle, CB_GETCURSEL, 0, 0));
+        SendMessageW(NativeOf<NativeComboBox>(*this).Handle(), CB_GETCURSEL, 0, 0));
 }
 
 void TComboBox::SetItemIndex(int index) {
-    SendMessageW(NativeOf<NativeComboBox>(*this).Handle, CB_SETCURSEL, static_cast<WPARAM>(index),
+    SendMessageW(NativeOf<NativeComboBox>(*this).Handle(), CB_SETCURSEL, static_cast<WPARAM>(index),
                  0);
 }
 
 std::string TComboBox::Text() const {
-    HWND window = NativeOf<NativeComboBox>(*this).Handle;
+    HWND window = NativeOf<NativeComboBox>(*this).Handle();
     const auto index = SendMessageW(window, CB_GETCURSEL, 0, 0);
     if (index == CB_ERR) {
         return {};
@@ -338,5 +352,5 @@ TButton::TButton(TComponent* owner, const TButtonDescription& d) : TControl(owne
 }
 
 std::string TButton::Caption() const {
-    return Utf8(WindowText(NativeOf<NativeButton>(*this).Handle));
+    return Utf8(WindowText(NativeOf<NativeButton>(*this).Handle()));
 }

@@ -8,6 +8,7 @@ TApplication::TApplication(int&, char**) : TComponent(nullptr, "Application") {
     // The common controls of version 6 (the manifest asks for them), in the desktop's style.
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
+    ForgetFirstFrame();
     Application = this;
 }
 
@@ -25,6 +26,7 @@ void TApplication::Run() {
         return;
     }
     mainForm_->Show();
+    MainFormShown(static_cast<NativeWindow*>(mainForm_->Native())->Handle());
     MSG message{};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (!TakeDialogMessage(message)) {
@@ -44,7 +46,7 @@ void TApplication::ShowException(const std::exception& error) {
     }
     HWND owner = GetActiveWindow();
     if (owner == nullptr && mainForm_) {
-        owner = static_cast<NativeWindow*>(mainForm_->Native())->Handle;
+        owner = static_cast<NativeWindow*>(mainForm_->Native())->Handle();
     }
     MessageBoxW(owner, Wide(ErrorBoxText(error.what())).c_str(), Wide(Title).c_str(),
                 MB_OK | MB_ICONSTOP);

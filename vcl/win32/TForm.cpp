@@ -29,6 +29,10 @@ LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         const auto* created = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         static_cast<NativeForm*>(created->lpCreateParams)->Attach(window);
     }
+    if (message == RunWaitingWorkMessage) {
+        RunWaitingWork();
+        return 0;
+    }
     if (auto* form = static_cast<NativeForm*>(NativeWindow::Of(window))) {
         LRESULT result = 0;
         if (form->Receive(message, wParam, lParam, result)) {
@@ -105,16 +109,16 @@ bool TakeDialogMessage(MSG& message) {
 // top-most again after it stopped being so (seen under Wine). Shown, it is always above its owner.
 void NativeForm::Show() {
     if (Owner != nullptr) {
-        SetWindowLongPtrW(Handle, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(Owner));
+        SetWindowLongPtrW(Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(Owner));
     }
-    ShowWindow(Handle, SW_SHOW);
-    UpdateWindow(Handle);
+    ShowWindow(Handle(), SW_SHOW);
+    UpdateWindow(Handle());
 }
 
 void NativeForm::Hide() {
-    ShowWindow(Handle, SW_HIDE);
+    ShowWindow(Handle(), SW_HIDE);
     if (Owner != nullptr) {
-        SetWindowLongPtrW(Handle, GWLP_HWNDPARENT, 0);
+        SetWindowLongPtrW(Handle(), GWLP_HWNDPARENT, 0);
     }
 }
 
@@ -161,7 +165,7 @@ bool NativeForm::Receive(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& re
         POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         if (lParam == -1) { // from the keyboard (Shift+F10, the menu key): at the client's corner
             at = {0, 0};
-            ClientToScreen(Handle, &at);
+            ClientToScreen(Handle(), &at);
         }
         PopupMenuAt(*PopupMenu, at);
         return true;
@@ -171,15 +175,15 @@ bool NativeForm::Receive(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& re
         if (LOWORD(wParam) == WA_INACTIVE) {
             Focus = GetFocus();
         } else {
-            SetFocus(Focus != nullptr && IsChild(Handle, Focus)
+            SetFocus(Focus != nullptr && IsChild(Handle(), Focus)
                          ? Focus
-                         : GetNextDlgTabItem(Handle, nullptr, FALSE));
+                         : GetNextDlgTabItem(Handle(), nullptr, FALSE));
         }
         return true;
     case WM_DPICHANGED: {
         // Moved to a monitor of another DPI: the system proposes the outer bounds there.
         const auto* proposed = reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(Handle, nullptr, proposed->left, proposed->top,
+        SetWindowPos(Handle(), nullptr, proposed->left, proposed->top,
                      proposed->right - proposed->left, proposed->bottom - proposed->top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
         Layout(HIWORD(wParam));
@@ -205,33 +209,37 @@ void TForm::Describe(const TFormDescription& d) {
     native.TopMost = d.FormStyle == TFormStyle::fsStayOnTop;
     // A form owned by another is owned by its window when shown: always above it, never in the
     // taskbar.
-    if (auto* ownerForm = dynamic_cast<TForm*>(Owner())) {
-        native.Owner = NativeOf(*ownerForm).Handle;
+    auto* ownerForm = dynamic_cast<TForm*>(Owner());
+    if (ownerForm != nullptr) {
+        native.Owner = NativeOf(*ownerForm).Handle();
     }
-    const UINT dpi = SystemDpi();
-    // poDefault: the system chooses the first place; the size is the laid-out one.
-    const bool systemPlace = d.Position == TPosition::poDefault;
-    CreateWindowExW(WS_EX_CONTROLPARENT | (native.TopMost ? WS_EX_TOPMOST : 0), FormClass,
-                    Wide(d.Caption).c_str(), StyleFor(d.BorderIcons),
-                    systemPlace ? CW_USEDEFAULT : Scale(d.Bounds.Left, dpi),
-                    systemPlace ? CW_USEDEFAULT : Scale(d.Bounds.Top, dpi),
-                    Scale(d.Bounds.Width, dpi), Scale(d.Bounds.Height, dpi), nullptr, nullptr,
-                    GetModuleHandleW(nullptr), &native);
-    native.Dpi = WindowDpi(native.Handle);
-    if (native.Dpi != dpi) { // on a monitor of another DPI than the primary one
-        SetWidth(d.Bounds.Width);
-        SetHeight(d.Bounds.Height);
-    }
+    native.Make(ownerForm != nullptr && !FirstFrameShown(),
+                [this, &native, d, caption = Wide(d.Caption)] {
+                    const UINT dpi = SystemDpi();
+                    // poDefault: the system chooses the first place; the size is the laid-out one.
+                    const bool systemPlace = d.Position == TPosition::poDefault;
+                    CreateWindowExW(WS_EX_CONTROLPARENT | (native.TopMost ? WS_EX_TOPMOST : 0),
+                                    FormClass, caption.c_str(), StyleFor(d.BorderIcons),
+                                    systemPlace ? CW_USEDEFAULT : Scale(d.Bounds.Left, dpi),
+                                    systemPlace ? CW_USEDEFAULT : Scale(d.Bounds.Top, dpi),
+                                    Scale(d.Bounds.Width, dpi), Scale(d.Bounds.Height, dpi),
+                                    nullptr, nullptr, GetModuleHandleW(nullptr), &native);
+                    native.Dpi = WindowDpi(native.Handle());
+                    if (native.Dpi != dpi) { // on a monitor of another DPI than the primary one
+                        SetWidth(d.Bounds.Width);
+                        SetHeight(d.Bounds.Height);
+                    }
+                });
 }
 
 std::string TForm::Caption() const {
-    return Utf8(WindowText(NativeOf(*this).Handle));
+    return Utf8(WindowText(NativeOf(*this).Handle()));
 }
 
 void TForm::SetFormStyle(TFormStyle style) {
     NativeForm& native = NativeOf(*this);
     native.TopMost = style == TFormStyle::fsStayOnTop;
-    ApplyTopMost(native.Handle, native.TopMost);
+    ApplyTopMost(native.Handle(), native.TopMost);
 }
 
 TFormStyle TForm::FormStyle() const {
@@ -242,8 +250,8 @@ void TForm::SetWidth(int width) {
     NativeForm& native = NativeOf(*this);
     native.LaidOut.Width = width;
     RECT now{};
-    GetWindowRect(native.Handle, &now);
-    SetWindowPos(native.Handle, nullptr, 0, 0, Scale(width, native.Dpi), now.bottom - now.top,
+    GetWindowRect(native.Handle(), &now);
+    SetWindowPos(native.Handle(), nullptr, 0, 0, Scale(width, native.Dpi), now.bottom - now.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -251,8 +259,8 @@ void TForm::SetHeight(int height) {
     NativeForm& native = NativeOf(*this);
     native.LaidOut.Height = height;
     RECT now{};
-    GetWindowRect(native.Handle, &now);
-    SetWindowPos(native.Handle, nullptr, 0, 0, now.right - now.left, Scale(height, native.Dpi),
+    GetWindowRect(native.Handle(), &now);
+    SetWindowPos(native.Handle(), nullptr, 0, 0, now.right - now.left, Scale(height, native.Dpi),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -266,11 +274,11 @@ void TForm::Show() {
 
 void TForm::ShowModal() {
     NativeForm& native = NativeOf(*this);
-    native.DisabledByModal = DisableOthers(native.Handle);
+    native.DisabledByModal = DisableOthers(native.Handle());
     native.Modal = true;
     native.Focus = nullptr; // the first control in tab order has the focus
     Show();
-    SetActiveWindow(native.Handle);
+    SetActiveWindow(native.Handle());
     // A message loop of its own until the form is closed; the ticker's and every other window's
     // messages are delivered in it as in the program's main loop.
     bool quit = false;
@@ -311,10 +319,16 @@ void TForm::Close() {
 
 // Tab moves through the controls in the order of their windows: this order.
 void TForm::SetTabOrder(std::initializer_list<TControl*> controls) {
-    HWND previous = HWND_TOP;
+    std::vector<NativeWindow*> windows;
     for (TControl* control : controls) {
-        HWND window = static_cast<NativeWindow*>(control->Native())->Handle;
-        SetWindowPos(window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        previous = window;
+        windows.push_back(static_cast<NativeWindow*>(control->Native()));
     }
+    NativeOf(*this).WhenMade([windows = std::move(windows)] {
+        HWND previous = HWND_TOP;
+        for (NativeWindow* native : windows) {
+            HWND window = native->Handle();
+            SetWindowPos(window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            previous = window;
+        }
+    });
 }
