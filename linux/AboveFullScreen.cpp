@@ -430,7 +430,8 @@ void AboveFullScreen::HandKeyboardBack() {
         return;
     }
     // The timer made active long after that is the presenter's own choice: it keeps the keyboard.
-    if (handBackRequests_ == 0 && std::chrono::steady_clock::now() >= handBackUntil_) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= handBackUntil_) {
         handBackPending_ = false;
         return;
     }
@@ -442,13 +443,10 @@ void AboveFullScreen::HandKeyboardBack() {
         handBackPending_ = false; // still in the menu or the dialog, whose closing asks again
         return;
     }
-    const std::uint32_t nowActive =
-        ReadValue(connection_, root_, atoms_.activeWindow, XCB_ATOM_WINDOW);
-    if (nowActive != window_) {
-        // Before asking: on a busy machine the window manager may make the timer active only
-        // after its menu closed, so wait for that, unless the keyboard went to another window
-        // meanwhile. After asking: the slides (or another window) have it; done.
-        handBackPending_ = handBackRequests_ == 0 && (nowActive == 0 || nowActive == active_);
+    // Until then, whenever the timer is active: on a busy machine the window manager may make it
+    // active only after its menu closed, or again after the slides got the keyboard back (Xfwm4,
+    // now and then).
+    if (ReadValue(connection_, root_, atoms_.activeWindow, XCB_ATOM_WINDOW) != window_) {
         return;
     }
     if (active_ == 0 || !HasState(active_, atoms_.wmStateFullScreen) ||
@@ -458,6 +456,7 @@ void AboveFullScreen::HandKeyboardBack() {
     }
     SendToRoot(active_, atoms_.activeWindow, {SourcePager, XCB_CURRENT_TIME, window_, 0});
     ++handBackRequests_;
+    handBackUntil_ = now + HandBackWait;
     // A window manager still busy with the click that opened the menu may drop the request
     // (Xfwm4 did, now and then): while the timer keeps the keyboard, ask again a little later.
     QTimer::singleShot(HandBackRetry, &focusContext_, [this] { HandKeyboardBack(); });

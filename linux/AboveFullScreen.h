@@ -93,8 +93,8 @@ class AboveFullScreen : public QAbstractNativeEventFilter, public StayOnTopCompa
     std::uint32_t typeBeforeUtility_ = 0;
     bool handBackPending_ = false; // menu or dialog closed, or link written: keyboard to the slides
     int handBackRequests_ = 0;     // asked of the window manager since then
-    // How long the window manager may take to make the timer active after the menu closed or
-    // after the link was written; later, the timer was made active on purpose.
+    // How long the window manager may take to make the timer active after the menu closed, the
+    // link was written or the keyboard was last asked back; later, it was made active on purpose.
     std::chrono::steady_clock::time_point handBackUntil_{};
     static constexpr std::chrono::milliseconds HandBackWait{1500};
     static constexpr int MaxHandBackRequests = 4;
