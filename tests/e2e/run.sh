@@ -39,19 +39,8 @@ if [ "${1:-}" = --in-session ]; then
         dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus \
             org.a11y.Bus.GetAddress >/dev/null 2>&1
     }
-    wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-    wait_until() { # what, then a command; 10 s at most
-        local what=$1 tries=0
-        shift
-        until "$@"; do
-            tries=$((tries + 1))
-            if [ "$tries" -gt 200 ]; then
-                echo "e2e: $what did not come up" >&2
-                return 1
-            fi
-            sleep 0.05
-        done
-    }
+    # shellcheck source=tests/desktop/x-session.sh
+    source "$here/../desktop/x-session.sh"
 
     # The accessibility bus must be up before the program starts, or it never registers.
     /usr/libexec/at-spi-bus-launcher --launch-immediately &
@@ -111,23 +100,11 @@ trap stop_all EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# A display number nobody uses: the server picks it and writes it to fd 3 once it is ready.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 200); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb" 2>/dev/null || break
-    sleep 0.05
-done
-if [ ! -s "$work/display" ]; then
-    echo "e2e: Xvfb did not start:" >&2
-    cat "$work/xvfb.log" >&2
-    exit 1
-fi
+# shellcheck source=tests/desktop/x-session.sh
+source "$here/../desktop/x-session.sh"
+start_xvfb "$work" || exit 1
 
 mkdir -m 700 "$work/runtime" "$work/config" "$work/cache"
-export DISPLAY=":$(head -n1 "$work/display")"
 export DEFENCE_TIMER=$program
 export E2E_LOG_DIR=$work
 # A private home for the desktop's own files: no one's settings change what the tests see.

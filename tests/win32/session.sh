@@ -32,31 +32,14 @@ trap stop_all EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-wait_until() { # what, then a command; 20 s at most
-    local what=$1 tries=0
-    shift
-    until "$@"; do
-        tries=$((tries + 1))
-        if [ "$tries" -gt 400 ]; then
-            echo "wine session: $what did not come up" >&2
-            return 1
-        fi
-        sleep 0.05
-    done
-}
-
-# A display number nobody uses, picked by the server; -noreset keeps it up between clients.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-wait_until "Xvfb" test -s "$work/display" || { cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+# shellcheck source=tests/desktop/x-session.sh
+source "$(cd "$(dirname "$0")" && pwd)/../desktop/x-session.sh"
+start_xvfb "$work" || exit 1
 
 mkdir -m 700 "$work/runtime" "$work/config"
 export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
 openbox >"$work/openbox.log" 2>&1 &
 wm=$!
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 wait_until "openbox" wm_ready || { cat "$work/openbox.log" >&2; exit 1; }
 
 # No Mono or Gecko questions, no debugging chatter; a prefix of our own, made now.
