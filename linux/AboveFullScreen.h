@@ -97,7 +97,7 @@ class AboveFullScreen : public QAbstractNativeEventFilter, public StayOnTopCompa
     // link was written or the keyboard was last asked back; later, it was made active on purpose.
     std::chrono::steady_clock::time_point handBackUntil_{};
     static constexpr std::chrono::milliseconds HandBackWait{1500};
-    static constexpr int MaxHandBackRequests = 4;
+    static constexpr int MaxHandBackRequests = 10;
     static constexpr std::chrono::milliseconds HandBackRetry{300};
     QObject focusContext_; // ends what is still queued for the keyboard along with this
 };
