@@ -263,6 +263,7 @@ bool AboveFullScreen::nativeEventFilter(const QByteArray& eventType, void* messa
         const auto* destroyed = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
         if (destroyed->window == active_ && active_ != 0) {
             active_ = 0;
+            keyboardFrom_ = 0;
             Update();
         }
         break;
@@ -292,7 +293,11 @@ void AboveFullScreen::WatchActiveWindow() {
         ReadValue(connection_, root_, atoms_.activeWindow, XCB_ATOM_WINDOW);
     // While the timer itself or its menu or dialog is active, the slides stay where they are
     // (some window managers keep them in their full-screen layer): the link has to stay too.
-    if (active == active_ || (active != 0 && IsOurs(active))) {
+    const bool ours = active != 0 && IsOurs(active);
+    if (active != 0 && !ours) {
+        keyboardFrom_ = active;
+    }
+    if (active == active_ || ours) {
         return;
     }
     // Focus moving from the slides to the timer (clicked for its menu) may pass through no
@@ -449,12 +454,12 @@ void AboveFullScreen::HandKeyboardBack() {
     if (ReadValue(connection_, root_, atoms_.activeWindow, XCB_ATOM_WINDOW) != window_) {
         return;
     }
-    if (active_ == 0 || !HasState(active_, atoms_.wmStateFullScreen) ||
-        HasState(active_, atoms_.wmStateHidden) || handBackRequests_ == MaxHandBackRequests) {
+    if (keyboardFrom_ == 0 || !HasState(keyboardFrom_, atoms_.wmStateFullScreen) ||
+        HasState(keyboardFrom_, atoms_.wmStateHidden) || handBackRequests_ == MaxHandBackRequests) {
         handBackPending_ = false;
         return;
     }
-    SendToRoot(active_, atoms_.activeWindow, {SourcePager, XCB_CURRENT_TIME, window_, 0});
+    SendToRoot(keyboardFrom_, atoms_.activeWindow, {SourcePager, XCB_CURRENT_TIME, window_, 0});
     ++handBackRequests_;
     handBackUntil_ = now + HandBackWait;
     // A window manager still busy with the click that opened the menu may drop the request

@@ -91,6 +91,10 @@ class AboveFullScreen : public QAbstractNativeEventFilter, public StayOnTopCompa
     std::uint32_t lastFollowed_ = 0;  // until the timer is known to be shown after following
     bool lostWhileFollowing_ = false; // hidden, minimised or moved away along with the slides
     std::uint32_t typeBeforeUtility_ = 0;
+    // The last active window not ours, where the keyboard goes back after the timer's menu or
+    // dialog: on its way from the slides to the timer, it may pass through no active window at
+    // all (Xfwm4, now and then), which leaves active_ empty.
+    std::uint32_t keyboardFrom_ = 0;
     bool handBackPending_ = false; // menu or dialog closed, or link written: keyboard to the slides
     int handBackRequests_ = 0;     // asked of the window manager since then
     // How long the window manager may take to make the timer active after the menu closed, the

@@ -214,6 +214,13 @@ class SlideShowTest(unittest.TestCase):
     def test_full_screen_terminal(self):
         slides = self.start(FullScreenTerminal)
         self.assert_above(slides)
+        if self.above:
+            # On its way from the slides to the clicked timer the keyboard may pass through no
+            # window at all (Xfwm4 did, now and then): after the menu it goes back all the same.
+            subprocess.run(["xprop", "-root", "-f", "_NET_ACTIVE_WINDOW", "32x", "-set",
+                            "_NET_ACTIVE_WINDOW", "0"], check=True, timeout=TIMEOUT)
+            wait_for(lambda: not active_window(), "no active window")
+            self.assert_menu_over_the_slides(slides)
         slides.close()
         wait_for(lambda: transient_for(self.window) is None, "the link to go")
         wait_for(lambda: viewable(self.window), "the timer to be shown")
