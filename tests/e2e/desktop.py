@@ -60,7 +60,7 @@ def wait_for(probe, what, timeout=TIMEOUT):
             value = probe()
             if value:
                 return value
-        except (LookupError, RuntimeError, GLib.GError) as error:
+        except (LookupError, ValueError, RuntimeError, GLib.GError) as error:
             # Windows and accessible objects come and go while the program works.
             last_error = error
         if time.monotonic() > deadline:
