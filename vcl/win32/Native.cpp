@@ -311,7 +311,10 @@ void NativeControl::MakeControl(const wchar_t* windowClass, DWORD style, DWORD e
         Attach(CreateWindowExW(extendedStyle, windowClass, text.c_str(),
                                WS_CHILD | WS_CLIPSIBLINGS | style, 0, 0, 0, 0, Form.Handle(),
                                reinterpret_cast<HMENU>(id), GetModuleHandleW(nullptr), nullptr));
-        setUp();
+        if (setUp) {
+            setUp();
+        }
+        Layout(Form.Dpi);
     });
 }
 

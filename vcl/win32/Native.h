@@ -111,9 +111,10 @@ class NativeControl : public NativeWindow {
     std::string Name;
 
   protected:
-    // Makes the control's window in its form, then runs `setUp` on it; both wait with the form.
+    // Makes the control's window in its form, runs `setUp` on it and lays it out; all of it waits
+    // with the form.
     void MakeControl(const wchar_t* windowClass, DWORD style, DWORD extendedStyle,
-                     std::string_view text, std::function<void()> setUp);
+                     std::string_view text, std::function<void()> setUp = {});
 };
 
 class NativeForm : public NativeWindow {

@@ -25,8 +25,7 @@ class NativeLabel : public NativeControl {
     NativeLabel(TComponent* owner, const TLabelDescription& d)
         : NativeControl(owner, d.Bounds, d.Name), Background(d.Color) {
         Font = d.Font;
-        MakeControl(L"STATIC", SS_LEFT | SS_NOPREFIX | (d.Visible ? WS_VISIBLE : 0), 0, d.Caption,
-                    [this] { Layout(Form.Dpi); });
+        MakeControl(L"STATIC", SS_LEFT | SS_NOPREFIX | (d.Visible ? WS_VISIBLE : 0), 0, d.Caption);
     }
     ~NativeLabel() override {
         if (brush_ != nullptr) {
@@ -82,7 +81,6 @@ class NativeEdit : public NativeControl {
                         }
                         SetWindowSubclass(Handle(), &EntryFilter, 0,
                                           reinterpret_cast<DWORD_PTR>(this));
-                        Layout(Form.Dpi);
                     });
     }
     ~NativeEdit() override {
@@ -253,7 +251,6 @@ class NativeComboBox : public NativeControl {
                                          reinterpret_cast<LPARAM>(item.c_str()));
                         }
                         SendMessageW(Handle(), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-                        Layout(Form.Dpi);
                     });
     }
 
@@ -274,8 +271,7 @@ class NativeButton : public NativeControl {
   public:
     NativeButton(TButton& button, TComponent* owner, const TButtonDescription& d)
         : NativeControl(owner, d.Bounds, d.Name), Button(button) {
-        MakeControl(L"BUTTON", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, d.Caption,
-                    [this] { Layout(Form.Dpi); });
+        MakeControl(L"BUTTON", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, d.Caption);
     }
 
     void Command(WORD code) override {
