@@ -4,6 +4,7 @@
 // what would reach the error box recorded as the box would show it, instead of a blocking box.
 
 #include "TApplication.h"
+#include "TestApplication.h"
 
 #include <memory>
 #include <string>
@@ -14,10 +15,7 @@ class RecordingApplication {
     std::vector<std::string> errors;
 
     RecordingApplication() {
-        static int argc = 1;
-        static char name[] = "timer_tests";
-        static char* argv[] = {name, nullptr};
-        application_ = std::make_unique<TApplication>(argc, argv);
+        application_ = MakeTestApplication();
         Application->OnException = [this](const std::exception& error) {
             errors.push_back(ErrorBoxText(error.what()));
         };

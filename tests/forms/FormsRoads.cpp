@@ -7,6 +7,7 @@
 // the driver makes the ticker's wake-up come at once, so no road waits whole seconds.
 
 #include "FormsDriver.h"
+#include "TestApplication.h"
 
 #include "Unit1.h"
 #include "Unit2.h"
@@ -28,10 +29,7 @@ class FormsRoads : public testing::Test {
   protected:
     void SetUp() override {
         driver_ = MakeDriver();
-        static int argc = 1;
-        static char name[] = "forms_roads";
-        static char* argv[] = {name, nullptr};
-        application_ = std::make_unique<TApplication>(argc, argv);
+        application_ = MakeTestApplication();
         Application->Initialize();
         Application->CreateForm(Form1);
         Application->CreateForm(Form2);

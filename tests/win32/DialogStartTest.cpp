@@ -3,6 +3,7 @@
 // in their order, or at once when anything asks for one of them before.
 
 #include "Native.h"
+#include "TestApplication.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Vcl.h"
@@ -24,10 +25,7 @@ bool Waiting(TComponent* component) {
 class DialogStart : public testing::Test {
   protected:
     void SetUp() override {
-        static int argc = 1;
-        static char name[] = "dialog_start";
-        static char* argv[] = {name, nullptr};
-        application_ = std::make_unique<TApplication>(argc, argv);
+        application_ = MakeTestApplication();
         Application->CreateForm(Form1);
         Application->CreateForm(Form2);
     }

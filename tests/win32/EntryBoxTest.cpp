@@ -3,6 +3,7 @@
 // program or a screen reader) is judged whole before it is cut to the box's limit.
 
 #include "Native.h"
+#include "TestApplication.h"
 #include "Vcl.h"
 
 #include <gtest/gtest.h>
@@ -37,10 +38,7 @@ class EntryForm : public TForm {
 class EntryBox : public testing::Test {
   protected:
     void SetUp() override {
-        static int argc = 1;
-        static char name[] = "entry_box";
-        static char* argv[] = {name, nullptr};
-        application_ = std::make_unique<TApplication>(argc, argv);
+        application_ = MakeTestApplication();
         Application->CreateForm(form_);
         form_->Show();
         edit_ = static_cast<NativeWindow*>(form_->Edit->Native())->Handle();
