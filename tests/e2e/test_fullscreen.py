@@ -74,7 +74,14 @@ class FullScreenTest(unittest.TestCase):
     def assert_above(self, slides):
         """The timer over the active full-screen slides, framed, linked to them as the window
         manager needs."""
-        wait_for(lambda: stacking()[-1] == self.window, "the timer on top of the stacking")
+        try:
+            wait_for(lambda: stacking()[-1] == self.window, "the timer on top of the stacking")
+        except AssertionError as error:
+            raise AssertionError(
+                f"{error}; stacking {[hex(w) for w in stacking()]}, active "
+                f"{hex(active_window() or 0)}, timer {self.window:#x} "
+                f"{net_wm_state(self.window)} transient for {transient_for(self.window)}, "
+                f"slides {slides.window:#x} {net_wm_state(slides.window)}") from None
         if self.follows:
             wait_for(lambda: transient_for(self.window) == slides.window, "the link to the slides")
         else:
