@@ -359,6 +359,7 @@ void AboveFullScreen::Follow(std::uint32_t target) {
     followed_ = target;
     if (target != 0) {
         lastFollowed_ = target;
+        bringBackUntil_ = std::chrono::steady_clock::time_point::max();
     }
     WriteLink();
 }
@@ -374,7 +375,8 @@ void AboveFullScreen::OwnStateChanged() {
     }
     // The window manager may get to the timer only after the link went with the slides.
     if (lostWhileFollowing_ ||
-        (lastFollowed_ != 0 && HasState(lastFollowed_, atoms_.wmStateHidden))) {
+        (lastFollowed_ != 0 && std::chrono::steady_clock::now() < bringBackUntil_ &&
+         HasState(lastFollowed_, atoms_.wmStateHidden))) {
         if (Lost()) {
             ShowAgain();
         }
@@ -413,7 +415,7 @@ bool AboveFullScreen::Lost() const {
 
 void AboveFullScreen::ShowAgain() {
     lostWhileFollowing_ = false;
-    lastFollowed_ = 0;
+    bringBackUntil_ = std::min(bringBackUntil_, std::chrono::steady_clock::now() + BringBackWait);
     if (const std::uint32_t desktop = DesktopToShowOn(); desktop != AllDesktops) {
         SendToRoot(window_, atoms_.wmDesktop, {desktop, SourcePager, 0, 0});
     }

@@ -88,8 +88,14 @@ class AboveFullScreen : public QAbstractNativeEventFilter, public StayOnTopCompa
     bool restacksOnlyOnStateChange_ = false;
     std::uint32_t active_ = 0;        // the active window while it is watched, not one of ours
     std::uint32_t followed_ = 0;      // what our WM_TRANSIENT_FOR names now
-    std::uint32_t lastFollowed_ = 0;  // until the timer is known to be shown after following
+    std::uint32_t lastFollowed_ = 0;  // while they are minimised, the timer may be along with them
     bool lostWhileFollowing_ = false; // hidden, minimised or moved away along with the slides
+    // Once shown again, the window manager may still minimise the timer along with the slides it
+    // no longer follows (Metacity, now and then, just after showing it itself): until then, it is
+    // brought back once more; later, the presenter minimised it.
+    std::chrono::steady_clock::time_point bringBackUntil_ =
+        std::chrono::steady_clock::time_point::max();
+    static constexpr std::chrono::milliseconds BringBackWait{2000};
     std::uint32_t typeBeforeUtility_ = 0;
     // The last active window not ours, where the keyboard goes back after the timer's menu or
     // dialog: on its way from the slides to the timer, it may pass through no active window at

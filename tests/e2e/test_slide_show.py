@@ -172,6 +172,14 @@ class SlideShowTest(unittest.TestCase):
         # Some window managers keep a minimised window mapped, marked hidden.
         wait_for(lambda: "HIDDEN" in net_wm_state(slides.window) or not viewable(slides.window),
                  "the slides minimised")
+        if self.follows:
+            # Some minimise it once more along with the slides just after it was shown again
+            # (Metacity, now and then): done here on purpose, the timer comes back all the same.
+            wait_for(lambda: viewable(self.window) and "HIDDEN" not in net_wm_state(self.window),
+                     "the timer to be shown")
+            subprocess.run(["xdotool", "windowminimize", str(self.window)], check=True,
+                           timeout=TIMEOUT)
+            pump(SETTLE)
         self.assert_shown_unlinked()
         activate(slides.window)
         self.assert_above(slides)
