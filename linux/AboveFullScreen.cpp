@@ -297,7 +297,7 @@ void AboveFullScreen::WatchActiveWindow() {
     if (active != 0 && !ours) {
         keyboardFrom_ = active;
     }
-    if (active == active_ || ours) {
+    if (ours) {
         return;
     }
     // Focus moving from the slides to the timer (clicked for its menu) may pass through no
@@ -307,12 +307,15 @@ void AboveFullScreen::WatchActiveWindow() {
     if (active == 0 && followed_ != 0 && followed_ == active_ && Viewable(active_)) {
         return;
     }
-    if (active_ != 0) {
+    if (active_ != 0 && active_ != active) {
         SelectEvents(connection_, active_, 0);
     }
     active_ = active;
     if (active_ != 0) {
-        // Selected before its state is read, so no change in between goes unnoticed.
+        // Selected before its state is read, so no change in between goes unnoticed; selected
+        // again when the same id is named once more: it may be another window by now (closed
+        // slides may be named active still when the timer looks, and the X server gives their
+        // id to the next program's window).
         SelectEvents(connection_, active_,
                      XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
     }

@@ -9,8 +9,8 @@ import unittest
 
 from desktop import (DIALOG_CAPTION, TIMEOUT, OtherWindow, Timer, activate, active_window,
                      assert_counts_once_a_second, cardinals, click, close_button, net_wm_state,
-                     pump, screenshot, set_fullscreen, stacking, transient_for, wait_for,
-                     wait_until_gone, wm_name)
+                     end_process, pump, screenshot, set_fullscreen, stacking, transient_for,
+                     wait_for, wait_for_window, wait_until_gone, wm_name)
 
 MENU = ["重新计时", "时间设定", "置顶显示", "取消置顶"]
 # Long enough for the program to have answered any change it would answer.
@@ -20,6 +20,49 @@ SETTLE = 0.5
 def x_tool(*command):
     return subprocess.run(command, capture_output=True, encoding="utf-8", errors="replace",
                           check=True, timeout=TIMEOUT).stdout
+
+
+# A window of another program whose id the root names active before the window is there: as
+# when the window manager still names closed slides active and the X server gives their id to the
+# next program's window. Prints the id, then makes the window on the first line of its input.
+WINDOW_UNDER_AN_ID_NAMED_ACTIVE = """
+import sys
+from Xlib import X, Xatom, display
+from Xlib.protocol import request
+shown = display.Display()
+root = shown.screen().root
+window = shown.display.allocate_resource_id()
+root.change_property(shown.intern_atom("_NET_ACTIVE_WINDOW"), Xatom.WINDOW, 32, [window])
+shown.sync()
+print(window, flush=True)
+sys.stdin.readline()
+request.CreateWindow(display=shown.display, onerror=None, depth=0, wid=window, parent=root,
+                     x=40, y=40, width=480, height=320, border_width=0,
+                     window_class=X.InputOutput, visual=X.CopyFromParent,
+                     attrs={"background_pixel": shown.screen().white_pixel})
+made = shown.create_resource_object("window", window)
+made.set_wm_name(sys.argv[1])
+made.map()
+shown.sync()
+sys.stdin.readline()
+"""
+
+
+class WindowUnderAnIdNamedActive:
+    def __init__(self, title):
+        self.process = subprocess.Popen(
+            ["/usr/bin/python3", "-c", WINDOW_UNDER_AN_ID_NAMED_ACTIVE, title],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.window = int(self.process.stdout.readline())
+        self.title = title
+
+    def make(self):
+        self.process.stdin.write("\n")
+        self.process.stdin.flush()
+        return wait_for_window(self.title)
+
+    def close(self):
+        end_process(self.process)
 
 
 def top_level(window):
@@ -146,6 +189,17 @@ class FullScreenTest(unittest.TestCase):
         resumed = settled_now()
         wait_for(lambda: len(timer.events.counts_since(resumed)) >= 2, "ticks after the slides")
         assert_counts_once_a_second(self, timer.events.counts_since(resumed))
+
+    def test_slides_under_an_id_named_active_before_they_were_there(self):
+        slides = WindowUnderAnIdNamedActive("slides under a reused id")
+        self.addCleanup(slides.close)
+        wait_for(lambda: active_window() == slides.window, "the id named active")
+        pump(SETTLE)
+        self.assertEqual(slides.make(), slides.window)
+        activate(slides.window)
+        pump(SETTLE)
+        set_fullscreen(slides.window)
+        self.assert_above(slides)
 
     def test_minimised_slides_leave_the_timer_shown(self):
         slides = self.start_slides()
