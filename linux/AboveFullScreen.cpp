@@ -238,9 +238,10 @@ bool AboveFullScreen::nativeEventFilter(const QByteArray& eventType, void* messa
         }
         if (!seenCovered_) {
             Update();
-        } else if (followed_ != 0 && configured->window == TopLevel(followed_) &&
-                   CoveredBy(followed_)) {
-            // Raised again (activated, clicked), the slides went over their transient there.
+        } else if (followed_ != 0 && CoveredBy(followed_)) {
+            // Raised again (activated, clicked), the slides went over their transient there. Any
+            // frame's notice is a reason to look: of the notices that arrive together, the
+            // toolkit hands on only the last, whichever frame that one is about.
             const std::uint32_t above = XCB_STACK_MODE_ABOVE;
             xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_STACK_MODE, &above);
             xcb_flush(connection_);
