@@ -2,7 +2,8 @@
 # Installs a build into a scratch directory and checks the files that make the timer a
 # desktop application: where they land, that they validate, and that the icon is right.
 # Usage: check-install.sh BUILD_DIR
-# Needs: cmake, python3, desktop-file-validate (desktop-file-utils), appstreamcli (appstream).
+# Needs: cmake, python3, desktop-file-validate (desktop-file-utils), appstreamcli (appstream),
+# man and lexgrog (man-db), dpkg-parsechangelog (dpkg-dev).
 set -uo pipefail
 
 if [ $# -ne 1 ] || [ ! -d "$1" ]; then
@@ -43,13 +44,15 @@ desktop=$root/usr/share/applications/$app_id.desktop
 icon=$root/usr/share/icons/hicolor/128x128/apps/$app_id.png
 metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
 copyright=$root/usr/share/doc/defence-timer/copyright
+changelog=$root/usr/share/doc/defence-timer/changelog.gz
+manual=$root/usr/share/man/man1/defence-timer.1.gz
 
 if [ -f "$binary" ] && [ -x "$binary" ]; then
     pass "executable installed: /usr/bin/defence-timer"
 else
     fail "executable missing or not executable: /usr/bin/defence-timer"
 fi
-for f in "$desktop" "$icon" "$metainfo" "$copyright"; do
+for f in "$desktop" "$icon" "$metainfo" "$copyright" "$changelog" "$manual"; do
     if [ -f "$f" ]; then
         pass "installed: ${f#"$root"}"
     else
@@ -87,6 +90,54 @@ if [ -f "$copyright" ]; then
     else
         sed 's/^/    /' "$copyright" >"$log"
         fail "copyright is not Debian's machine-readable form with the Expat licence"
+    fi
+    : >"$log"
+fi
+
+# Compressed as Debian installs them: whole, at most, and without the name or time of the file
+# they were made from (the same text always gives the same bytes).
+for f in "$changelog" "$manual"; do
+    [ -f "$f" ] || continue
+    # The header's flags (no name, no comment) and time stamp (none), and the extra flags (2: at most).
+    header=$(od -An -tx1 -N9 "$f" | tr -d ' \n')
+    if gzip -t "$f" 2>"$log" && [ "$header" = 1f8b08000000000002 ]; then
+        pass "${f#"$root"}: gzip at most, without a name or time stamp"
+    else
+        echo "header: $header" >>"$log"
+        fail "${f#"$root"}: not gzip at most without a name or time stamp"
+    fi
+    : >"$log"
+done
+
+# The manual page renders without a complaint (as lintian renders it), and names the program in
+# its NAME section, which whatis and apropos read.
+if [ -f "$manual" ]; then
+    if LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$manual" 2>"$log" >/dev/null &&
+        [ ! -s "$log" ] && lexgrog "$manual" >"$log" 2>&1 &&
+        grep -q ': "defence-timer - .' "$log"; then
+        sections=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$manual" 2>/dev/null | grep -E '^[A-Z][A-Z ]+$' | tr '\n' ',')
+        if [[ $sections == NAME,SYNOPSIS,DESCRIPTION,*"EXIT STATUS,"* ]]; then
+            pass "manual page: renders without warnings; $(tr -d '"' <"$log" | cut -d: -f2- | sed "s/^ *//")"
+        else
+            echo "sections: $sections" >"$log"
+            fail "manual page: not the sections NAME, SYNOPSIS, DESCRIPTION ... EXIT STATUS"
+        fi
+    else
+        fail "manual page: warnings when rendered, or no NAME line naming defence-timer"
+    fi
+    : >"$log"
+fi
+
+# The changelog is Debian's form, its latest entry for this build's version.
+if [ -f "$changelog" ]; then
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+    if entry=$(dpkg-parsechangelog -l "$changelog" -S Version 2>"$log") && [ -n "$version" ] &&
+        [ "$entry" = "$version" ] && dpkg-parsechangelog -l "$changelog" -S Date >/dev/null 2>>"$log" &&
+        [ ! -s "$log" ]; then
+        pass "changelog: Debian's form, latest entry for version $version"
+    else
+        echo "the project's version: ${version:-none}; the changelog's: ${entry:-none}" >>"$log"
+        fail "changelog: not Debian's form with an entry for the project's version"
     fi
     : >"$log"
 fi
