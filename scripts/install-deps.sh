@@ -15,9 +15,10 @@ run=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev 
 # The unit and window tests, the sanitizer build, fuzzing, and the installed files' checks.
 test=(libgtest-dev desktop-file-utils appstream clang libclang-rt-14-dev
       # the end-to-end run on a real desktop, its pictures, and the Debian package (CPack's
-      # Debian generator needs `file`)
+      # Debian generator needs `file`; lintian judges the package, and man-db, which it brings,
+      # renders the manual page)
       xvfb xauth openbox xdotool x11-utils wmctrl dbus dbus-x11 at-spi2-core python3-pyatspi
-      python3-gi gir1.2-atspi-2.0 python3-xlib imagemagick dpkg-dev file xfwm4 xclip
+      python3-gi gir1.2-atspi-2.0 python3-xlib imagemagick dpkg-dev file lintian xfwm4 xclip
       # the slide-show scenes: more window managers, a PDF viewer and a terminal for slides
       fluxbox icewm jwm marco mate-settings-daemon-common metacity fvwm kwin-x11 mutter awesome
       zathura zathura-pdf-poppler xterm

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Makes the Debian package with CPack, checks what it depends on, installs it with apt-get so that
+# Makes the Debian package with CPack, has lintian judge it (no errors, no warnings), checks what
+# it depends on, installs it with apt-get so that
 # its dependencies resolve, and starts the installed /usr/bin/defence-timer once on a desktop of
 # its own (tests/e2e/run.sh), where its window must come up and count. Afterwards the package is
 # removed again, unless it was installed before this ran.
 # Usage: check-deb.sh BUILD_DIR
 # It changes the system's packages, so it runs only when asked: TIMER_SYSTEM_TESTS=1 in the
 # environment, as the test command sets it. Otherwise, and without root, it exits 77 ("skipped").
-# Needs cpack, dpkg-deb, apt-get, and what run.sh needs.
+# Needs cpack, dpkg-deb, lintian, apt-get, and what run.sh needs.
 set -uo pipefail
 
 if [ $# -ne 1 ] || [ ! -f "$1/CPackConfig.cmake" ]; then
@@ -75,6 +76,17 @@ if readelf -S --wide "$contents/usr/bin/defence-timer" >"$out/sections" 2>&1 &&
     pass "/usr/bin/defence-timer is stripped"
 else
     fail "/usr/bin/defence-timer has symbols or debug information" "$out/sections"
+fi
+
+# Debian's own judge of a package: errors and warnings fail; what it only notes is shown.
+lintian --fail-on error,warning --display-info "$deb" >"$out/lintian.log" 2>&1
+status=$?
+sed -i '/^running with root privileges is not recommended!$/d' "$out/lintian.log"
+if [ "$status" -eq 0 ]; then
+    pass "lintian: no errors, no warnings"
+    sed 's/^/    /' "$out/lintian.log"
+else
+    fail "lintian (status $status)" "$out/lintian.log"
 fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
