@@ -25,16 +25,27 @@ test=(libgtest-dev desktop-file-utils appstream clang libclang-rt-14-dev
       # the check that the two commands work on a fresh machine (scripts/check-fresh-machine.sh)
       debootstrap git)
 # MinGW-w64 with POSIX threads (std::thread and friends), GoogleTest's sources to cross-build it,
-# Wine for both the 64-bit and the 32-bit programs (wine32 is an i386 package), NSIS and zip for
-# what is handed out; a Chinese font for Wine to draw with, and the end-to-end run's desktop.
+# Wine for the 64-bit programs, NSIS and zip for what is handed out, 7-Zip to read the installer;
+# a Chinese font for Wine to draw with, and the end-to-end run's desktop. Wine for the 32-bit
+# programs (wine32, an i386 package) only where the machine runs 32-bit programs: elsewhere it
+# could not run, and the scripts of its i386 packages would fail too.
 windows=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest
-         wine wine64 wine32:i386 nsis zip file python3 fonts-arphic-uming
+         wine wine64 nsis zip 7zip file python3 fonts-arphic-uming
          xvfb openbox xdotool x11-utils imagemagick)
 
 case "${1:-}" in
 run) wanted=("${run[@]}") ;;
 test) wanted=("${run[@]}" "${test[@]}") ;;
-windows) wanted=("${windows[@]}") ;;
+windows)
+    wanted=("${windows[@]}")
+    # scripts/windows.sh has found out already; anyone else finds out here.
+    runs_i386=${TIMER_RUNS_I386:-}
+    if [ -z "$runs_i386" ]; then
+        runs_i386=yes
+        bash "$(dirname "$0")/runs-i386.sh" >/dev/null || runs_i386=no
+    fi
+    [ "$runs_i386" = yes ] && wanted+=(wine32:i386)
+    ;;
 *) echo "usage: $0 run|test|windows [PACKAGE...]" >&2; exit 2 ;;
 esac
 what=$1

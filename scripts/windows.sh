@@ -4,10 +4,15 @@
 # on a private X server with openbox, and makes a zip of each and an installer.
 #
 # Usage: windows.sh [package]
-#   with no argument: build, package, and test (the programs and the installer) under Wine;
-#   package: build and package only.
+#   with no argument: build, package, check what is handed out as files, and test (the programs
+#   and the installer) under Wine; package: build and package only.
 # Everything goes to build-windows/: i686/ and x86_64/ (the builds), dist/ (what is handed out).
 # Under CI (CI=true) warnings are errors. Exits non-zero when anything fails.
+#
+# On a machine whose kernel runs no 32-bit programs, Wine runs only 64-bit ones: there the 64-bit
+# program's tests run with Wine's 64-bit loader, the 32-bit program and the installer (a 32-bit
+# program too) are built and checked as files only, and one line at the end says so. wine32 is
+# not installed there: it could not run, and its i386 packages' own scripts would fail too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,18 +22,30 @@ all | package) ;;
 *) echo "usage: $0 [package]" >&2; exit 2 ;;
 esac
 
+out=build-windows
+mkdir -p "$out"
+# Found out once, here; the package list and the Wine session take it from TIMER_RUNS_I386.
+if i386=$(bash scripts/runs-i386.sh "$out"); then
+    export TIMER_RUNS_I386=yes
+else
+    export TIMER_RUNS_I386=no
+fi
+echo "windows: $i386"
+
 bash scripts/install-deps.sh windows
 
-out=build-windows
 archs=(i686 x86_64)
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
 
 for arch in "${archs[@]}"; do
     dir=$out/$arch
-    if [ ! -f "$dir/build.ninja" ] || [ "$(cat "$dir/.werror" 2>/dev/null)" != "$werror" ]; then
+    # Wine is named, not found: ctest looks it up when a test runs, so that the Wine session
+    # decides which `wine` runs the tests.
+    if [ ! -f "$dir/build.ninja" ] || [ "$(cat "$dir/.werror" 2>/dev/null)" != "$werror" ] ||
+        ! grep -qx 'WINE_PROGRAM:STRING=wine' "$dir/CMakeCache.txt"; then
         cmake -S . -B "$dir" -G Ninja --toolchain "cmake/mingw-$arch.cmake" \
-            -DCMAKE_BUILD_TYPE=MinSizeRel -DTIMER_WERROR="$werror"
+            -DCMAKE_BUILD_TYPE=MinSizeRel -DTIMER_WERROR="$werror" -DWINE_PROGRAM:STRING=wine
         echo "$werror" >"$dir/.werror"
     fi
     cmake --build "$dir"
@@ -57,10 +74,26 @@ echo "Windows programs in $dist:"
 ls -l "$dist"/*.zip "$dist"/*.exe
 
 if [ "$what" != package ]; then
-    # Both builds' tests and the installer in one Wine session; each suite's summary is shown,
-    # and everything the suites printed when one failed.
+    exe32=$dist/defence-timer-$version-win32/defence-timer.exe
+    exe64=$dist/defence-timer-$version-win64/defence-timer.exe
+    setup=$dist/defence-timer-$version-setup.exe
+    status=0
+    # Without running them: what Windows 7 looks at before it runs a program, and what the
+    # installer carries.
+    echo "== what is handed out, checked as files"
+    bash tests/win32/check-dist.sh "$exe32" "$exe64" "$setup" || status=1
+
+    # Both builds' tests and the installer in one Wine session (only the 64-bit build's where the
+    # machine runs no 32-bit programs); each suite's summary is shown, and everything the suites
+    # printed when one failed.
+    tested=("$out/x86_64")
+    run_setup=
+    if [ "$TIMER_RUNS_I386" = yes ]; then
+        tested=("$out/i686" "$out/x86_64")
+        run_setup=$PWD/$setup
+    fi
     # shellcheck disable=SC2016 # expanded by the inner shell
-    setup=$PWD/$dist/defence-timer-$version-setup.exe bash tests/win32/session.sh "$out" bash -c '
+    run_setup=$run_setup bash tests/win32/session.sh "$out" bash -c '
         status=0
         for dir in "$@"; do
             log=$dir/wine-tests.log
@@ -68,14 +101,20 @@ if [ "$what" != package ]; then
             ctest --test-dir "$dir" -V >"$log" 2>&1 || status=1
             grep -E "^[0-9]+: (\[(==========|  PASSED  |  FAILED  )\]|Ran [0-9]+ tests|OK|FAILED)|Test +#|tests passed" "$log"
         done
-        echo "== the installer, under Wine"
-        bash tests/win32/check-installer.sh "$setup" || status=1
+        if [ -n "$run_setup" ]; then
+            echo "== the installer, under Wine"
+            bash tests/win32/check-installer.sh "$run_setup" || status=1
+        fi
         if [ "$status" -ne 0 ]; then
             for dir in "$@"; do
                 echo "== everything the $(basename "$dir") tests printed:"
                 cat "$dir/wine-tests.log"
             done
         fi
-        exit "$status"' windows-tests "${archs[@]/#/$out/}"
-fi
+        exit "$status"' windows-tests "${tested[@]}" || status=1
 
+    if [ "$TIMER_RUNS_I386" = no ]; then
+        echo "windows: not run: the 32-bit program's tests and the installer under Wine, as ${i386}; both were checked as files instead"
+    fi
+    exit "$status"
+fi

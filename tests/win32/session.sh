@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Runs a command on a Windows stand-in started here for it alone: an X server (Xvfb), openbox,
-# and a fresh Wine prefix (64-bit, which also runs 32-bit programs). Everything started here is
-# stopped, and the prefix removed, on the way out.
+# and a fresh Wine prefix (64-bit, which also runs 32-bit programs where the machine runs 32-bit
+# programs). Everything started here is stopped, and the prefix removed, on the way out.
 #
 # Usage: session.sh WORK-FOLDER COMMAND...
 #   The prefix is made in a new folder under WORK-FOLDER. The command sees DISPLAY, WINEPREFIX,
 #   WINEDEBUG and WINEDLLOVERRIDES, so `wine program.exe` runs there.
+#   TIMER_RUNS_I386=yes|no says whether this machine runs 32-bit programs (scripts/windows.sh
+#   finds out once and says so); without it, the session finds out itself. Where it runs none,
+#   `wine` here is Wine's 64-bit loader, which runs 64-bit programs only.
 set -uo pipefail
 
 if [ $# -lt 2 ]; then
@@ -32,8 +35,36 @@ trap stop_all EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/desktop/x-session.sh
-source "$(cd "$(dirname "$0")" && pwd)/../desktop/x-session.sh"
+source "$here/../desktop/x-session.sh"
+
+# Debian's `wine` prefers the 32-bit loader once wine32 is installed, and so fails for every
+# program, 64-bit ones too, where the kernel runs no 32-bit programs. There `wine` (and
+# `wine-stable`, which wineboot, winepath and the like start by name) is the 64-bit loader, as
+# Debian's `wine` makes it where wine32 is missing.
+runs_i386=${TIMER_RUNS_I386:-}
+if [ -z "$runs_i386" ]; then
+    runs_i386=yes
+    bash "$here/../../scripts/runs-i386.sh" "$work" >/dev/null || runs_i386=no
+fi
+loader="for 32-bit and 64-bit programs"
+if [ "$runs_i386" = no ]; then
+    wine64=/usr/lib/wine/wine64
+    if [ ! -x "$wine64" ]; then
+        echo "wine session: this machine runs no 32-bit programs, and there is no $wine64 (wine64)" >&2
+        exit 1
+    fi
+    mkdir "$work/bin"
+    for name in wine wine-stable; do
+        # shellcheck disable=SC2016 # for the script written here
+        printf '#!/bin/sh\n: "${WINELOADER:=%s}"\nexport WINELOADER\nexec %s "$@"\n' \
+            "$wine64" "$wine64" >"$work/bin/$name"
+        chmod 755 "$work/bin/$name"
+    done
+    export PATH=$work/bin:$PATH
+    loader="for 64-bit programs only, with Wine's 64-bit loader (this machine runs no 32-bit programs)"
+fi
 start_xvfb "$work" || exit 1
 
 mkdir -m 700 "$work/runtime" "$work/config"
@@ -53,6 +84,7 @@ if [ "$status" -ne 0 ]; then
     cat "$work/wineboot.log" >&2
     exit 1
 fi
-echo "wine session: display $DISPLAY, prefix ready in $((($(date +%s%N) - started) / 1000000)) ms"
+echo "wine session: display $DISPLAY, prefix ready in $((($(date +%s%N) - started) / 1000000)) ms," \
+    "$loader"
 
 "$@"
