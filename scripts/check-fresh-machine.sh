@@ -288,6 +288,9 @@ if [ -n "$window" ]; then
     else
         fail "test.sh as root failed with status $status after $test_seconds s" "$work/test.log" 60
     fi
+    # What the Windows step found there, and how long each stage took.
+    grep -E '^windows: ' "$work/test.log" | sed 's/^/    /'
+    sed -n '/^== stages of the test command/,$p' "$work/test.log" | sed 's/^/    /'
     # By number: the user exists only inside the root.
     uid=$(stat -c %u "$root/home/$user")
     if ! foreign=$(find "$root$checkout" ! -uid "$uid" -printf '%P %u\n' 2>&1); then
