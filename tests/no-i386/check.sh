@@ -29,7 +29,8 @@ trap 'rm -rf "$work"' EXIT
 if here=$(bash scripts/runs-i386.sh); then runs=yes; else runs=no; fi
 echo "as it is, $here"
 if [ -x /lib/ld-linux.so.2 ]; then
-    if /lib/ld-linux.so.2 --version >/dev/null 2>&1; then loader=yes; else loader=no; fi
+    # In a command substitution, so that the shell does not report a loader killed by a signal.
+    if _=$(/lib/ld-linux.so.2 --version 2>&1); then loader=yes; else loader=no; fi
     if [ "$loader" = "$runs" ]; then
         pass "the answer agrees with the installed i386 loader, /lib/ld-linux.so.2"
     else
