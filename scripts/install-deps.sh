@@ -28,7 +28,7 @@ test=(libgtest-dev desktop-file-utils appstream clang libclang-rt-14-dev
 # Wine for the 64-bit programs, NSIS and zip for what is handed out, 7-Zip to read the installer;
 # a Chinese font for Wine to draw with, and the end-to-end run's desktop. Wine for the 32-bit
 # programs (wine32, an i386 package) only where the machine runs 32-bit programs: elsewhere it
-# could not run, and it brings some 340 i386 packages.
+# could not run, and it brings a hundred i386 packages or more.
 windows=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest
          wine wine64 nsis zip 7zip file python3 fonts-arphic-uming
          xvfb openbox xdotool x11-utils imagemagick)

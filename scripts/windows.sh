@@ -12,7 +12,7 @@
 # On a machine whose kernel runs no 32-bit programs, Wine runs only 64-bit ones: there the 64-bit
 # program's tests run with Wine's 64-bit loader, the 32-bit program and the installer (a 32-bit
 # program too) are built and checked as files only, and one line at the end says so. wine32 is
-# not installed there: it could not run, and it brings some 340 i386 packages.
+# not installed there: it could not run, and it brings a hundred i386 packages or more.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
