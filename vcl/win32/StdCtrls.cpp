@@ -1,6 +1,6 @@
 #include "StdCtrls.h"
 
-#include "EditJudge.h"
+#include "EntryFilter.h"
 #include "KeyCodes.h"
 #include "Native.h"
 #include "TApplication.h"
@@ -69,47 +69,50 @@ class NativeLabel : public NativeControl {
     HBRUSH brush_ = nullptr;
 };
 
-// The entry box: an EDIT control whose messages pass through EntryFilter first.
+// The entry box: an EDIT control whose messages are turned into the entry filter's calls before
+// the control sees them.
 class NativeEdit : public NativeControl {
   public:
     NativeEdit(TEdit& edit, TComponent* owner, const TEditDescription& d)
-        : NativeControl(owner, d.Bounds, d.Name), Edit(edit) {
+        : NativeControl(owner, d.Bounds, d.Name),
+          Filter(edit.MakeFilter(Utf32(Wide(d.Text)), static_cast<std::size_t>(d.MaxLength))) {
         MakeControl(L"EDIT", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, d.Text,
                     [this, maxLength = d.MaxLength] {
                         if (maxLength > 0) {
                             SendMessageW(Handle(), EM_LIMITTEXT, static_cast<WPARAM>(maxLength), 0);
                         }
-                        SetWindowSubclass(Handle(), &EntryFilter, 0,
+                        SetWindowSubclass(Handle(), &Messages, 0,
                                           reinterpret_cast<DWORD_PTR>(this));
                     });
     }
     ~NativeEdit() override {
         if (!Waiting()) {
-            RemoveWindowSubclass(Handle(), &EntryFilter, 0);
+            RemoveWindowSubclass(Handle(), &Messages, 0);
         }
     }
 
     void Command(WORD code) override {
         if (code == EN_CHANGE) {
-            CallHandler(Edit.OnChange);
+            Filter.Shown(Utf32(WindowText(Handle())));
         }
     }
 
-    // The program's own text, and a judged one, go in unfiltered.
-    void SetTrusted(const std::wstring& text) {
-        trusted_ = true;
-        SetWindowTextW(Handle(), text.c_str());
-        trusted_ = false;
+    // The program's own text, unfiltered.
+    void SetOwn(const std::wstring& text) {
+        Filter.Own([&] {
+            SendMessageW(Handle(), OwnTextMessage, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        });
     }
 
-    TEdit& Edit;
+    EntryFilter Filter;
     wchar_t PendingHighSurrogate = 0;
 
   private:
-    bool trusted_ = false;
+    // The program's own text comes as a message of its own: every WM_SETTEXT is from outside.
+    static constexpr UINT OwnTextMessage = WM_APP + 10;
 
-    static LRESULT CALLBACK EntryFilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                        UINT_PTR, DWORD_PTR data);
+    static LRESULT CALLBACK Messages(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR, DWORD_PTR data);
 };
 
 // The text the box would hold with its selection replaced by `text`.
@@ -122,20 +125,15 @@ std::wstring WithSelectionReplaced(HWND edit, std::wstring_view text) {
     return proposed;
 }
 
-// A change that was not typed and is not the program's own (pasted, from an input method, written
-// by a screen reader or another program) is judged whole by the same key handler, before it is
-// cut to the box's limit: taken when every character it adds would be taken typed, and otherwise
-// left out entirely.
-void ApplyArriving(NativeEdit& native, std::wstring_view proposed) {
-    const auto limit =
-        static_cast<std::size_t>(SendMessageW(native.Handle(), EM_GETLIMITTEXT, 0, 0));
-    const EditVerdict verdict = JudgeEdit(
-        Utf32(WindowText(native.Handle())), Utf32(proposed), limit,
-        [&native](std::u32string_view inserted) { return native.Edit.AdmitsArriving(inserted); });
+// A change that was not typed: the text the filter decides on, with the cursor after what it
+// took, or nothing when it refuses the change.
+void Arriving(NativeEdit& native, std::wstring_view proposed) {
+    const EditVerdict verdict = native.Filter.Proposed(Utf32(proposed));
     if (verdict.Refused) {
         return;
     }
-    native.SetTrusted(Utf16(verdict.Text));
+    DefSubclassProc(native.Handle(), WM_SETTEXT, 0,
+                    reinterpret_cast<LPARAM>(Utf16(verdict.Text).c_str()));
     const auto cursor = static_cast<WPARAM>(Utf16(verdict.Text.substr(0, verdict.Cursor)).size());
     SendMessageW(native.Handle(), EM_SETSEL, cursor, static_cast<LPARAM>(cursor));
 }
@@ -170,13 +168,12 @@ std::wstring ImeResult(HWND window) {
     return text;
 }
 
-// Typed characters reach OnKeyPress as their code page 936 bytes, one call per byte, before the
-// box sees them; a refused one never reaches it. Enter and Escape come here as their control
-// codes too, instead of being taken by the dialog keys; Tab still moves the focus. Pasted text,
-// an input method's result and text set from outside are judged whole. (A plain EDIT control
-// takes no dropped text.)
-LRESULT CALLBACK NativeEdit::EntryFilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                         UINT_PTR, DWORD_PTR data) {
+// Typed characters (WM_CHAR) are typed keys; Enter and Escape come here as their control codes
+// too, instead of being taken by the dialog keys; Tab still moves the focus. Pasted text, an input
+// method's result and text set or replaced from outside arrive. (A plain EDIT control takes no
+// dropped text.)
+LRESULT CALLBACK NativeEdit::Messages(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR, DWORD_PTR data) {
     auto& native = *reinterpret_cast<NativeEdit*>(data);
     switch (message) {
     case WM_GETDLGCODE: {
@@ -199,37 +196,31 @@ LRESULT CALLBACK NativeEdit::EntryFilter(HWND window, UINT message, WPARAM wPara
             typed.insert(typed.begin(), native.PendingHighSurrogate);
         }
         native.PendingHighSurrogate = 0;
-        if (!native.Edit.PassKeys(KeyCodesOf(Utf32(typed), true))) {
-            return 0;
-        }
-        for (wchar_t c : typed) {
-            DefSubclassProc(window, WM_CHAR, c, lParam);
-        }
+        native.Filter.Typed(KeyCodesOf(Utf32(typed), true), [&] {
+            for (wchar_t c : typed) {
+                DefSubclassProc(window, WM_CHAR, c, lParam);
+            }
+        });
         return 0;
     }
     case WM_PASTE:
-        ApplyArriving(native, WithSelectionReplaced(window, ClipboardText(window)));
+        Arriving(native, WithSelectionReplaced(window, ClipboardText(window)));
         return 0;
     case WM_IME_COMPOSITION:
         if ((lParam & GCS_RESULTSTR) != 0) {
-            ApplyArriving(native, WithSelectionReplaced(window, ImeResult(window)));
+            Arriving(native, WithSelectionReplaced(window, ImeResult(window)));
             return 0;
         }
         break;
     case WM_SETTEXT: // from outside: a screen reader, voice control, another program
-        if (!native.trusted_) {
-            ApplyArriving(native, lParam != 0 ? reinterpret_cast<const wchar_t*>(lParam) : L"");
-            return TRUE;
-        }
-        break;
+        Arriving(native, lParam != 0 ? reinterpret_cast<const wchar_t*>(lParam) : L"");
+        return TRUE;
     case EM_REPLACESEL:
-        if (!native.trusted_) {
-            ApplyArriving(
-                native, WithSelectionReplaced(
-                            window, lParam != 0 ? reinterpret_cast<const wchar_t*>(lParam) : L""));
-            return 0;
-        }
-        break;
+        Arriving(native, WithSelectionReplaced(
+                             window, lParam != 0 ? reinterpret_cast<const wchar_t*>(lParam) : L""));
+        return 0;
+    case OwnTextMessage:
+        return DefSubclassProc(window, WM_SETTEXT, 0, lParam);
     default:
         break;
     }
@@ -307,13 +298,8 @@ std::string TEdit::Text() const {
     return Utf8(WindowText(NativeOf<NativeEdit>(*this).Handle()));
 }
 
-// An unchanged text is no change: OnChange runs only when the text becomes another.
 void TEdit::SetText(std::string_view text) {
-    auto& native = NativeOf<NativeEdit>(*this);
-    const std::wstring wide = Wide(text);
-    if (WindowText(native.Handle()) != wide) {
-        native.SetTrusted(wide);
-    }
+    NativeOf<NativeEdit>(*this).SetOwn(Wide(text));
 }
 
 TComboBox::TComboBox(TComponent* owner, const TComboBoxDescription& d) : TControl(owner, d.Name) {
