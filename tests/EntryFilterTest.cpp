@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,18 +15,20 @@
 namespace {
 
 // What a test does to the box: a typed key (its codes, and the text the key makes), text that
-// arrives otherwise, or the program's own text.
+// arrives otherwise, or the program's own text. `end` is where the box's cursor is after the
+// change; unless given, at the end of the text.
 struct Step {
     enum Kind { Type, Arrive, Own } kind;
     std::string codes; // for Type
     std::u32string text;
+    std::size_t end = std::u32string::npos;
 };
 
 Step Typed(std::string codes, std::u32string makes) {
     return {Step::Type, std::move(codes), std::move(makes)};
 }
-Step Arriving(std::u32string text) {
-    return {Step::Arrive, {}, std::move(text)};
+Step Arriving(std::u32string text, std::size_t end = std::u32string::npos) {
+    return {Step::Arrive, {}, std::move(text), end};
 }
 Step Own(std::u32string text) {
     return {Step::Own, {}, std::move(text)};
@@ -45,13 +48,13 @@ class Box {
     void Take(const Step& step) {
         switch (step.kind) {
         case Step::Type:
-            filter_.Typed(step.codes, [&] { Apply(step.text); });
+            filter_.Typed(step.codes, [&] { Apply(step.text, step.end); });
             break;
         case Step::Arrive:
-            Apply(step.text);
+            Apply(step.text, step.end);
             break;
         case Step::Own:
-            filter_.Own([&] { Apply(step.text); });
+            filter_.Own([&] { Apply(step.text, step.end); });
             break;
         }
     }
@@ -86,10 +89,10 @@ class Box {
         }
     }
 
-    void Apply(const std::u32string& proposal) {
-        EditVerdict verdict = filter_.Proposed(proposal);
+    void Apply(const std::u32string& proposal, std::size_t end) {
+        EditVerdict verdict = filter_.Proposed(proposal, std::min(end, proposal.size()));
         if (proposesAgain_ && verdict.Text != proposal) {
-            const EditVerdict again = filter_.Proposed(verdict.Text);
+            const EditVerdict again = filter_.Proposed(verdict.Text, verdict.Cursor);
             EXPECT_EQ(again.Text, verdict.Text) << "a text handed back is taken as it is";
         }
         text_ = verdict.Text;
@@ -149,11 +152,19 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"ArrivingLineBreak", U"3", {Arriving(U"3\n")}, U"3", std::string(1, '\0'), {}},
         // Judged whole before the cut, and not judged again when the box proposes the cut text.
         FilterCase{"ArrivingTooLongIsCut", U"", {Arriving(U"123")}, U"12", "123", {U"12"}},
+        // Longer than the box: the first characters that fit, wherever the cursor ends.
+        FilterCase{"ArrivingOverTheWholeTextKeepsItsFirstCharacters",
+                   U"00",
+                   {Arriving(U"120")},
+                   U"12",
+                   "120",
+                   {U"12"}},
+        FilterCase{"ArrivingBeforeAKeptDigit", U"5", {Arriving(U"125", 2)}, U"15", "12", {U"15"}},
         FilterCase{
             "ArrivingTooLongWithALetterBeyondTheCut", U"", {Arriving(U"12x")}, U"", "12x", {}},
         FilterCase{
             "ArrivingSixtyOrMoreBecomesZero", U"", {Arriving(U"99")}, U"0", "99", {U"99", U"0"}},
-        FilterCase{"ArrivingRemovalAsksNothing", U"12", {Arriving(U"2")}, U"2", "", {U"2"}},
+        FilterCase{"ArrivingRemovalAsksNothing", U"12", {Arriving(U"2", 0)}, U"2", "", {U"2"}},
         FilterCase{"OwnTextIsNotFiltered", U"00", {Own(U"ab")}, U"ab", "", {U"ab"}},
         FilterCase{"OwnTextIsNotCut", U"", {Own(U"12345")}, U"12345", "", {U"12345"}},
         FilterCase{"OwnTextUnchangedIsNoChange", U"08", {Own(U"08")}, U"08", "", {}},
@@ -175,7 +186,7 @@ TEST(EntryFilter, AKeyHandlerThatFailsRefusesTheKeyAndTheText) {
     bool applied = false;
     EXPECT_FALSE(filter.Typed("5", [&] { applied = true; }));
     EXPECT_FALSE(applied);
-    const EditVerdict verdict = filter.Proposed(U"15");
+    const EditVerdict verdict = filter.Proposed(U"15", 2);
     EXPECT_TRUE(verdict.Refused);
     EXPECT_EQ(verdict.Text, U"1");
     EXPECT_EQ(changes, 0);

@@ -38,14 +38,14 @@ void EntryFilter::Own(const std::function<void()>& put) {
     On(Road::Own, put);
 }
 
-EditVerdict EntryFilter::Proposed(std::u32string_view text) {
+EditVerdict EntryFilter::Proposed(std::u32string_view text, std::size_t end) {
     const bool handedBack = handedBack_ && *handedBack_ == text;
     handedBack_.reset();
     if (handedBack || road_ == Road::Own) {
         return {false, std::u32string(text), text.size()};
     }
     EditVerdict verdict =
-        JudgeEdit(committed_, text, maxLength_, [this](std::u32string_view inserted) {
+        JudgeEdit(committed_, text, end, maxLength_, [this](std::u32string_view inserted) {
             // Typed keys passed the key handler already, one by one.
             return road_ == Road::Typed || PassKeys(handlers_.CodesOf(inserted));
         });

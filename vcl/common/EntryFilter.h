@@ -21,29 +21,38 @@
 //
 // - Typing. Qt: the key press is Typed, the line edit's validator then Proposed (VclTest
 //   keysBecomeTheCodesTheyType, FormsTest refusedKeysShowTheDigitsOnlyMessage, RobustnessTest,
-//   e2e). Win32: WM_CHAR is Typed (EntryBox.TypedCharactersPassTheHandlerAsCodePage936Bytes,
+//   e2e). Win32: WM_CHAR is Typed, then Proposed as the selection replaced by the character
+//   (EntryBox.TypedCharactersPassTheHandlerAsCodePage936Bytes, TypingIntoAFullBoxChangesNothing,
 //   e2e_windows.py).
-// - Ctrl+V, Ctrl+C, Ctrl+X: typed keys, codes 22, 3 and 24, which the dialog refuses; no paste.
-//   Qt: FormsTest refusedKeysShowTheDigitsOnlyMessage. Win32: WM_CHAR.
-// - Backspace, Delete, Ctrl+Insert (copy), Shift+Delete (cut): they remove or copy only; the box
-//   says what it holds afterwards (Shown). Qt: FormsTest setTimePausesAndRefusesWhatTheRulesRefuse.
-//   Win32: the control's own keys.
-// - Shift+Insert. Qt: the validator (e2e). Win32: the control's own paste code, which sends no
-//   WM_PASTE under Wine.
-// - The context menu's Paste. Qt: the validator (e2e). Win32: WM_PASTE (EntryBox.ArrivingText).
+// - Ctrl+V, Ctrl+C, Ctrl+X: typed keys, codes 22, 3 and 24, which the dialog refuses: no paste,
+//   copy or cut. Qt: VclTest clipboardKeysPasteCopyAndCutUnderTheRules, FormsTest
+//   refusedKeysShowTheDigitsOnlyMessage. Win32: WM_CHAR
+//   (EntryBox.ClipboardKeysThroughTheMessageLoop).
+// - Ctrl+Insert (copy), Shift+Delete (cut), Backspace, Delete: they copy or remove only, and the
+//   box says what it holds afterwards (Shown). Qt: VclTest
+//   clipboardKeysPasteCopyAndCutUnderTheRules, FormsTest setTimePausesAndRefusesWhatTheRulesRefuse.
+//   Win32: the control's own keys (EntryBox.ClipboardKeysThroughTheMessageLoop).
+// - Shift+Insert. Qt: the validator (VclTest clipboardKeysPasteCopyAndCutUnderTheRules, e2e).
+//   Win32: the key itself, as WM_PASTE, since Wine's control pastes it without WM_PASTE
+//   (EntryBox ArrivingText).
+// - The context menu's Paste. Qt: the validator (e2e). Win32: WM_PASTE (EntryBox ArrivingText).
 // - Middle click. Qt: the primary selection through the validator (e2e). Win32: WM_PASTE under
-//   Wine, nothing on Windows.
+//   Wine (EntryBox ArrivingText); Windows' own control does not paste.
 // - Drop. Qt: the validator (VclTest textArrivingWithoutTypingIsTakenWholeOrNotAtAll). Win32: a
 //   plain EDIT control takes no dropped text.
-// - Input method. Qt: the input method event through the validator. Win32: WM_IME_COMPOSITION's
-//   result.
+// - Input method. Qt: the input method event through the validator (VclTest
+//   textArrivingWithoutTypingIsTakenWholeOrNotAtAll, textLongerThanTheBoxKeepsItsFirstCharacters).
+//   Win32: WM_IME_COMPOSITION's result, or WM_IME_CHAR one character at a time
+//   (EntryBox.InputMethodCharactersArrive).
 // - Accessibility and other programs. Qt: the accessible line edit's set, insert and replace text
 //   through the validator (VclTest, FormsTest textFromTheAccessibilityInterfaceIsJudgedLikeTyping,
-//   e2e). Win32: WM_SETTEXT and EM_REPLACESEL (EntryBox.ArrivingText).
-// - Undo and redo (context menu). Qt: the validator. Win32: the control's own undo, which only
-//   brings back the text it held before its last edit.
+//   e2e). Win32: WM_SETTEXT (the whole text) and EM_REPLACESEL (EntryBox ArrivingText).
+// - Undo and redo (context menu). Qt: the validator (VclTest
+//   undoBringsBackTheTextBeforeTheLastEditUnderTheRules). Win32: the control's own undo, which only
+//   brings back the text it held before its last edit
+//   (EntryBox.UndoBringsBackTheTextBeforeTheLastEdit).
 // - The program's SetText: Own on both (VclTest theProgramsOwnTextsAreNotFiltered, the forms'
-//   roads).
+//   roads); on Win32 as a message of its own, so that every WM_SETTEXT is from outside.
 
 #include "EditJudge.h"
 
@@ -75,9 +84,11 @@ class EntryFilter {
     // The program's own text: `put` runs and puts it in the box, unfiltered.
     void Own(const std::function<void()>& put);
 
-    // A change the box proposes: the text it would hold. Returns what it is to hold instead and
-    // where its cursor goes then; a verdict whose text is the proposal leaves the box as it is.
-    EditVerdict Proposed(std::u32string_view text);
+    // A change the box proposes: the text it would hold, with its cursor at `end`, after what
+    // the change put in. Text too long for the box keeps the first characters that fit. Returns
+    // what the box is to hold instead and where its cursor goes then; a verdict whose text is the
+    // proposal leaves the box as it is.
+    EditVerdict Proposed(std::u32string_view text, std::size_t end);
 
     // The box holds `text` now: the change handler runs when it differs from the text it last
     // ran for. Changes its handler makes (other than the program's own) arrive.

@@ -107,7 +107,12 @@ class EditWidget : public QLineEdit {
     };
 
     void Judge(QString& proposed, int& cursor) {
-        const EditVerdict verdict = filter_.Proposed(proposed.toStdU32String());
+        const std::u32string text = proposed.toStdU32String();
+        // The line edit's change ends at its cursor. A text asked about before it is set (Qt's
+        // accessible line edit does so) replaces the whole text, as setText then does.
+        const std::size_t end =
+            proposed == this->text() ? proposed.left(cursor).toStdU32String().size() : text.size();
+        const EditVerdict verdict = filter_.Proposed(text, end);
         const QString judged = QString::fromStdU32String(verdict.Text);
         if (judged != proposed) {
             proposed = judged;

@@ -9,6 +9,7 @@
 #include <imm.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,14 +77,11 @@ class NativeEdit : public NativeControl {
     NativeEdit(TEdit& edit, TComponent* owner, const TEditDescription& d)
         : NativeControl(owner, d.Bounds, d.Name),
           Filter(edit.MakeFilter(Utf32(Wide(d.Text)), static_cast<std::size_t>(d.MaxLength))) {
-        MakeControl(L"EDIT", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, d.Text,
-                    [this, maxLength = d.MaxLength] {
-                        if (maxLength > 0) {
-                            SendMessageW(Handle(), EM_LIMITTEXT, static_cast<WPARAM>(maxLength), 0);
-                        }
-                        SetWindowSubclass(Handle(), &Messages, 0,
-                                          reinterpret_cast<DWORD_PTR>(this));
-                    });
+        // No limit of the control's own: the filter cuts what is too long, after judging it.
+        MakeControl(
+            L"EDIT", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, d.Text, [this] {
+                SetWindowSubclass(Handle(), &Messages, 0, reinterpret_cast<DWORD_PTR>(this));
+            });
     }
     ~NativeEdit() override {
         if (!Waiting()) {
@@ -115,27 +113,43 @@ class NativeEdit : public NativeControl {
                                      UINT_PTR, DWORD_PTR data);
 };
 
-// The text the box would hold with its selection replaced by `text`.
-std::wstring WithSelectionReplaced(HWND edit, std::wstring_view text) {
+// A change the box proposes: the text it would hold, and where its cursor would be after it.
+struct Proposal {
+    std::u32string Text;
+    std::size_t End = 0;
+};
+
+// The box's selection replaced by `text`, as typing, pasting and an input method do.
+Proposal SelectionReplacedBy(HWND edit, std::wstring_view text) {
     DWORD start = 0;
     DWORD end = 0;
     SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    std::wstring proposed = WindowText(edit);
-    proposed.replace(start, end - start, text);
-    return proposed;
+    const std::wstring now = WindowText(edit);
+    const std::wstring before = now.substr(0, start) + std::wstring(text);
+    return {Utf32(before + now.substr(std::min<std::size_t>(end, now.size()))),
+            Utf32(before).size()};
 }
 
-// A change that was not typed: the text the filter decides on, with the cursor after what it
-// took, or nothing when it refuses the change.
-void Arriving(NativeEdit& native, std::wstring_view proposed) {
-    const EditVerdict verdict = native.Filter.Proposed(Utf32(proposed));
+// Puts a change into the box as the filter decides: as the control makes it itself (`asProposed`,
+// when given) if taken as proposed, otherwise the decided text with the cursor after what was
+// taken; nothing when refused.
+void Put(NativeEdit& native, const Proposal& proposal,
+         const std::function<void()>& asProposed = {}) {
+    const EditVerdict verdict = native.Filter.Proposed(proposal.Text, proposal.End);
     if (verdict.Refused) {
         return;
     }
-    DefSubclassProc(native.Handle(), WM_SETTEXT, 0,
-                    reinterpret_cast<LPARAM>(Utf16(verdict.Text).c_str()));
+    if (asProposed && verdict.Text == proposal.Text) {
+        asProposed();
+        return;
+    }
+    HWND window = native.Handle();
+    if (Utf32(WindowText(window)) != verdict.Text) {
+        DefSubclassProc(window, WM_SETTEXT, 0,
+                        reinterpret_cast<LPARAM>(Utf16(verdict.Text).c_str()));
+    }
     const auto cursor = static_cast<WPARAM>(Utf16(verdict.Text.substr(0, verdict.Cursor)).size());
-    SendMessageW(native.Handle(), EM_SETSEL, cursor, static_cast<LPARAM>(cursor));
+    SendMessageW(window, EM_SETSEL, cursor, static_cast<LPARAM>(cursor));
 }
 
 std::wstring ClipboardText(HWND owner) {
@@ -150,6 +164,14 @@ std::wstring ClipboardText(HWND owner) {
         CloseClipboard();
     }
     return text;
+}
+
+void Paste(NativeEdit& native) {
+    Put(native, SelectionReplacedBy(native.Handle(), ClipboardText(native.Handle())));
+}
+
+bool Held(int key) {
+    return (GetKeyState(key) & 0x8000) != 0;
 }
 
 // An input method's finished text, taken from it rather than letting it arrive character by
@@ -169,9 +191,10 @@ std::wstring ImeResult(HWND window) {
 }
 
 // Typed characters (WM_CHAR) are typed keys; Enter and Escape come here as their control codes
-// too, instead of being taken by the dialog keys; Tab still moves the focus. Pasted text, an input
-// method's result and text set or replaced from outside arrive. (A plain EDIT control takes no
-// dropped text.)
+// too, instead of being taken by the dialog keys; Tab still moves the focus. Pasted text (by any
+// key, the context menu or a middle click), an input method's result and text set or replaced
+// from outside arrive. Keys that remove or copy text, and undo, are the control's own. (A plain
+// EDIT control takes no dropped text.)
 LRESULT CALLBACK NativeEdit::Messages(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                       UINT_PTR, DWORD_PTR data) {
     auto& native = *reinterpret_cast<NativeEdit*>(data);
@@ -197,27 +220,47 @@ LRESULT CALLBACK NativeEdit::Messages(HWND window, UINT message, WPARAM wParam, 
         }
         native.PendingHighSurrogate = 0;
         native.Filter.Typed(KeyCodesOf(Utf32(typed), true), [&] {
-            for (wchar_t c : typed) {
-                DefSubclassProc(window, WM_CHAR, c, lParam);
+            const auto asTyped = [&] {
+                for (wchar_t c : typed) {
+                    DefSubclassProc(window, WM_CHAR, c, lParam);
+                }
+            };
+            if (unit < 0x20 || unit == 0x7f) {
+                asTyped(); // Backspace and the control's other editing keys
+            } else {
+                Put(native, SelectionReplacedBy(window, typed), asTyped);
             }
         });
         return 0;
     }
-    case WM_PASTE:
-        Arriving(native, WithSelectionReplaced(window, ClipboardText(window)));
-        return 0;
-    case WM_IME_COMPOSITION:
-        if ((lParam & GCS_RESULTSTR) != 0) {
-            Arriving(native, WithSelectionReplaced(window, ImeResult(window)));
+    case WM_KEYDOWN:
+        // Shift+Insert pastes; the control's own paste code for it sends no WM_PASTE (Wine).
+        if (wParam == VK_INSERT && Held(VK_SHIFT) && !Held(VK_MENU)) {
+            Paste(native);
             return 0;
         }
         break;
-    case WM_SETTEXT: // from outside: a screen reader, voice control, another program
-        Arriving(native, lParam != 0 ? reinterpret_cast<const wchar_t*>(lParam) : L"");
+    case WM_PASTE: // the context menu's Paste, Ctrl+V passed by the key handler, a middle click
+        Paste(native);
+        return 0;
+    case WM_IME_COMPOSITION:
+        if ((lParam & GCS_RESULTSTR) != 0) {
+            Put(native, SelectionReplacedBy(window, ImeResult(window)));
+            return 0;
+        }
+        break;
+    case WM_IME_CHAR: // an input method's character that did not come as a finished result
+        Put(native, SelectionReplacedBy(window, std::wstring(1, static_cast<wchar_t>(wParam))));
+        return 0;
+    case WM_SETTEXT: { // from outside: a screen reader, voice control, another program
+        const std::u32string text =
+            Utf32(lParam != 0 ? reinterpret_cast<const wchar_t*>(lParam) : L"");
+        Put(native, {text, text.size()});
         return TRUE;
+    }
     case EM_REPLACESEL:
-        Arriving(native, WithSelectionReplaced(
-                             window, lParam != 0 ? reinterpret_cast<const wchar_t*>(lParam) : L""));
+        Put(native, SelectionReplacedBy(
+                        window, lParam != 0 ? reinterpret_cast<const wchar_t*>(lParam) : L""));
         return 0;
     case OwnTextMessage:
         return DefSubclassProc(window, WM_SETTEXT, 0, lParam);
