@@ -1,14 +1,18 @@
 // The Windows-only parts of the Win32 layer, on their own: the code page 936 bytes the key handler
-// sees, the font that stands in for "宋体", and the clock the ticker runs on.
+// sees, the font that stands in for "宋体" and how a form keeps it, and the clock the ticker runs
+// on.
 
 #include "KeyCodes.h"
 #include "Native.h"
 #include "NativeTimer.h"
+#include "TestApplication.h"
+#include "Vcl.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -74,6 +78,33 @@ TEST(SongFont, ScalesWithTheDpi) {
     EXPECT_EQ(metrics.tmHeight - metrics.tmInternalLeading, 42);
     SelectObject(dc, previous);
     ReleaseDC(nullptr, dc);
+}
+
+// A form described with a font whose name is in a text of the caller's.
+class FontForm : public TForm {
+  public:
+    FontForm(TComponent* owner, const std::string& fontName) : TForm(owner) {
+        Describe({.Name = "FontForm",
+                  .Caption = "font",
+                  .Bounds = {100, 100, 200, 120},
+                  .Font = {.Name = fontName, .Height = -19}});
+        Label = new TLabel(this, {.Name = "Label", .Bounds = {10, 10, 40, 19}, .Caption = "分"});
+    }
+    TLabel* Label = nullptr;
+};
+
+// Laid out again at another DPI, the form's controls get the font it was described with, whatever
+// became of the text the description named it with.
+TEST(FormFont, IsKeptPastTheDescription) {
+    const std::unique_ptr<TApplication> application = MakeTestApplication();
+    std::string fontName = "宋体";
+    FontForm form(nullptr, fontName);
+    fontName.replace(0, fontName.size(), "Arial!"); // as many bytes, in place
+    auto& native = *static_cast<NativeForm*>(form.Native());
+    native.Layout(192);
+    HWND label = static_cast<NativeWindow*>(form.Label->Native())->Handle();
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)),
+              FontFor(TFont{.Name = "宋体", .Height = -19}, 192));
 }
 
 // The ticker's clock moves with the system's tick count, which counts on through sleep.

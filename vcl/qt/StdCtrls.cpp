@@ -128,23 +128,20 @@ class EditWidget : public QLineEdit {
 
 TLabel::TLabel(TComponent* owner, const TLabelDescription& d) : TControl(owner, d.Name) {
     // Copies: the widget may be built later than the description lives.
-    SetNative(MakeNativeFor(owner,
-                            [owner, d, name = std::string(d.Name), caption = std::string(d.Caption),
-                             fontName = std::string(d.Font ? d.Font->Name : "")] {
-                                auto* label = new LabelWidget(ParentWidgetOf(owner));
-                                Place(*label, name, d.Bounds);
-                                if (d.Font) {
-                                    TFont font = *d.Font;
-                                    font.Name = fontName;
-                                    ApplyFont(*label, font);
-                                }
-                                if (d.Color != TColor::clDefault) {
-                                    ApplyColors(*label, TColor::clDefault, d.Color);
-                                }
-                                label->SetCaption(ToQString(caption));
-                                label->setVisible(d.Visible);
-                                return label;
-                            }));
+    SetNative(MakeNativeFor(
+        owner, [owner, d, name = std::string(d.Name), caption = std::string(d.Caption)] {
+            auto* label = new LabelWidget(ParentWidgetOf(owner));
+            Place(*label, name, d.Bounds);
+            if (d.Font) {
+                ApplyFont(*label, *d.Font);
+            }
+            if (d.Color != TColor::clDefault) {
+                ApplyColors(*label, TColor::clDefault, d.Color);
+            }
+            label->SetCaption(ToQString(caption));
+            label->setVisible(d.Visible);
+            return label;
+        }));
 }
 
 void TLabel::SetCaption(std::string_view caption) {

@@ -194,18 +194,15 @@ void TForm::Describe(const TFormDescription& d) {
     // Kept until the widget exists: the texts the description points to may not live so long.
     const std::string name(d.Name);
     const std::string caption(d.Caption);
-    const std::string fontName(d.Font.Name);
     const std::string icon(d.Icon);
-    Native()->WhenBuilt([d, name, caption, fontName, icon](QObject& object) {
+    Native()->WhenBuilt([d, name, caption, icon](QObject& object) {
         auto& widget = static_cast<FormWidget&>(object);
         widget.setObjectName(ToQString(name));
         widget.setWindowTitle(ToQString(caption));
         widget.borderIcons = d.BorderIcons;
         widget.style = d.FormStyle;
         widget.setWindowFlags(widget.FlagsFor(d.FormStyle));
-        TFont font = d.Font;
-        font.Name = fontName;
-        ApplyFont(widget, font);
+        ApplyFont(widget, d.Font);
         ApplyColors(widget, TColor::clDefault, d.Color);
         widget.resize(d.Bounds.Width - FrameWidth, d.Bounds.Height - FrameHeight);
         if (d.Position == TPosition::poDesigned) {

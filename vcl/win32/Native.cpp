@@ -171,7 +171,7 @@ HFONT FontFor(const TFont& font, UINT dpi) {
         }
     };
     static Fonts fonts;
-    const auto key = std::make_tuple(std::string(font.Name), font.Height, dpi);
+    const auto key = std::make_tuple(font.Name, font.Height, dpi);
     if (const auto found = fonts.made.find(key); found != fonts.made.end()) {
         return found->second;
     }
