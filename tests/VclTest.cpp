@@ -26,6 +26,8 @@ class VclTest : public QObject {
     void init();
     void cleanup();
 
+    void nativePartsAreMadeWhenFirstNeededOwnerFirst();
+    void aNativePartThatFailsIsTriedAgainWhenNeededAgain();
     void errorBoxTextEndsWithOneFullStop_data();
     void errorBoxTextEndsWithOneFullStop();
     void handlerFailuresReachTheErrorBoxAndTheProgramGoesOn();
@@ -54,6 +56,67 @@ void VclTest::init() {
 
 void VclTest::cleanup() {
     application_.reset();
+}
+
+namespace {
+
+// A component that notes when its native part is made; a "form" waits for its own need.
+class Probe : public TComponent {
+  public:
+    Probe(TComponent* owner, std::string_view name, std::vector<std::string>& made,
+          bool form = false, int failures = 0)
+        : TComponent(owner, name), form_(form), failures_(failures) {
+        MakeWhenNeeded([this, &made] {
+            if (failures_ > 0) {
+                --failures_;
+                throw std::runtime_error("cannot make " + Name());
+            }
+            made.push_back(Name());
+            return MakeNative(new QObject);
+        });
+    }
+
+  private:
+    bool MadeWithOwner() const override { return !form_; }
+
+    bool form_;
+    int failures_;
+};
+
+} // namespace
+
+// Asking for a component's native part makes its owner's first, and making an owner makes its
+// components in the order they were created, except the forms it owns, which wait for their own
+// need; a component created on an owner that is made already is made at once.
+void VclTest::nativePartsAreMadeWhenFirstNeededOwnerFirst() {
+    std::vector<std::string> made;
+    Probe main(nullptr, "main", made);
+    auto* label = new Probe(&main, "label", made);
+    auto* dialog = new Probe(&main, "dialog", made, true);
+    auto* edit = new Probe(dialog, "edit", made);
+    new Probe(dialog, "button", made);
+    new Probe(&main, "menu", made);
+    QVERIFY(made.empty());
+    QVERIFY(!label->NativeMade());
+
+    QVERIFY(edit->Native() != nullptr);
+    QCOMPARE(made, (std::vector<std::string>{"main", "label", "menu", "dialog", "edit", "button"}));
+
+    auto* later = new Probe(dialog, "later", made);
+    QVERIFY(later->NativeMade());
+    auto* laterForm = new Probe(&main, "later form", made, true);
+    QVERIFY(!laterForm->NativeMade());
+    QCOMPARE(made.back(), "later");
+}
+
+void VclTest::aNativePartThatFailsIsTriedAgainWhenNeededAgain() {
+    std::vector<std::string> made;
+    Probe main(nullptr, "main", made);
+    auto* dialog = new Probe(&main, "dialog", made, true, 1);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, dialog->Native());
+    QVERIFY(!dialog->NativeMade());
+    QVERIFY(dialog->Native() != nullptr);
+    QCOMPARE(made, (std::vector<std::string>{"main", "dialog"}));
 }
 
 void VclTest::errorBoxTextEndsWithOneFullStop_data() {

@@ -18,8 +18,8 @@ HWND HandleOf(TComponent* component) {
     return static_cast<NativeWindow*>(component->Native())->Handle();
 }
 
-bool Waiting(TComponent* component) {
-    return static_cast<NativeWindow*>(component->Native())->Waiting();
+bool Waiting(const TComponent* component) {
+    return !component->NativeMade();
 }
 
 class DialogStart : public testing::Test {

@@ -127,21 +127,20 @@ class EditWidget : public QLineEdit {
 } // namespace
 
 TLabel::TLabel(TComponent* owner, const TLabelDescription& d) : TControl(owner, d.Name) {
-    // Copies: the widget may be built later than the description lives.
-    SetNative(MakeNativeFor(
-        owner, [owner, d, name = std::string(d.Name), caption = std::string(d.Caption)] {
-            auto* label = new LabelWidget(ParentWidgetOf(owner));
-            Place(*label, name, d.Bounds);
-            if (d.Font) {
-                ApplyFont(*label, *d.Font);
-            }
-            if (d.Color != TColor::clDefault) {
-                ApplyColors(*label, TColor::clDefault, d.Color);
-            }
-            label->SetCaption(ToQString(caption));
-            label->setVisible(d.Visible);
-            return label;
-        }));
+    // Copies: the widget may be made later than the description lives.
+    MakeWhenNeeded([this, d, caption = std::string(d.Caption)] {
+        auto* label = new LabelWidget(ParentWidgetOf(Owner()));
+        Place(*label, Name(), d.Bounds);
+        if (d.Font) {
+            ApplyFont(*label, *d.Font);
+        }
+        if (d.Color != TColor::clDefault) {
+            ApplyColors(*label, TColor::clDefault, d.Color);
+        }
+        label->SetCaption(ToQString(caption));
+        label->setVisible(d.Visible);
+        return MakeNative(label);
+    });
 }
 
 void TLabel::SetCaption(std::string_view caption) {
@@ -153,12 +152,11 @@ std::string TLabel::Caption() const {
 }
 
 TEdit::TEdit(TComponent* owner, const TEditDescription& d) : TControl(owner, d.Name) {
-    SetNative(MakeNativeFor(
-        owner, [this, owner, d, name = std::string(d.Name), text = std::string(d.Text)] {
-            auto* edit = new EditWidget(*this, ParentWidgetOf(owner), ToQString(text), d.MaxLength);
-            Place(*edit, name, d.Bounds);
-            return edit;
-        }));
+    MakeWhenNeeded([this, d, text = std::string(d.Text)] {
+        auto* edit = new EditWidget(*this, ParentWidgetOf(Owner()), ToQString(text), d.MaxLength);
+        Place(*edit, Name(), d.Bounds);
+        return MakeNative(edit);
+    });
 }
 
 std::string TEdit::Text() const {
@@ -195,18 +193,16 @@ std::optional<QByteArray> TypedKeyCodes(const QKeyEvent& event) {
 }
 
 TComboBox::TComboBox(TComponent* owner, const TComboBoxDescription& d) : TControl(owner, d.Name) {
-    SetNative(
-        MakeNativeFor(owner, [owner, d, name = std::string(d.Name),
-                              items = std::vector<std::string>(d.Items.begin(), d.Items.end())] {
-            auto* combo = new QComboBox(ParentWidgetOf(owner));
-            Place(*combo, name, d.Bounds);
-            combo->setEditable(false);
-            for (const std::string& item : items) {
-                combo->addItem(ToQString(item));
-            }
-            combo->setCurrentIndex(d.ItemIndex);
-            return combo;
-        }));
+    MakeWhenNeeded([this, d, items = std::vector<std::string>(d.Items.begin(), d.Items.end())] {
+        auto* combo = new QComboBox(ParentWidgetOf(Owner()));
+        Place(*combo, Name(), d.Bounds);
+        combo->setEditable(false);
+        for (const std::string& item : items) {
+            combo->addItem(ToQString(item));
+        }
+        combo->setCurrentIndex(d.ItemIndex);
+        return MakeNative(combo);
+    });
 }
 
 int TComboBox::ItemIndex() const {
@@ -222,15 +218,14 @@ std::string TComboBox::Text() const {
 }
 
 TButton::TButton(TComponent* owner, const TButtonDescription& d) : TControl(owner, d.Name) {
-    SetNative(MakeNativeFor(owner, [this, owner, d, name = std::string(d.Name),
-                                    caption = std::string(d.Caption)] {
-        auto* button = new QPushButton(ToQString(caption), ParentWidgetOf(owner));
-        Place(*button, name, d.Bounds);
+    MakeWhenNeeded([this, d, caption = std::string(d.Caption)] {
+        auto* button = new QPushButton(ToQString(caption), ParentWidgetOf(Owner()));
+        Place(*button, Name(), d.Bounds);
         button->setAutoDefault(false);
         button->setDefault(false);
         QObject::connect(button, &QPushButton::clicked, button, [this] { CallHandler(OnClick); });
-        return button;
-    }));
+        return MakeNative(button);
+    });
 }
 
 std::string TButton::Caption() const {

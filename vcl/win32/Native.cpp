@@ -1,11 +1,12 @@
 #include "Native.h"
 
+#include "NativeIdle.h"
 #include "TForm.h"
 
 #include <algorithm>
 #include <array>
-#include <deque>
 #include <map>
+#include <memory>
 #include <utility>
 
 std::wstring Wide(std::string_view text) {
@@ -200,60 +201,53 @@ COLORREF ColorOf(TColor color, COLORREF fallback) {
     return fallback;
 }
 
-namespace {
-
-struct WaitingStep {
-    NativeWindow* Window;
-    std::function<void()> Step;
-};
-
-std::deque<WaitingStep>& WaitingWork() {
-    static std::deque<WaitingStep> work;
-    return work;
+HWND MakeMessageWindow(const wchar_t* className, WNDPROC procedure) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = className;
+    RegisterClassExW(&windowClass);
+    return CreateWindowExW(0, className, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                           windowClass.hInstance, nullptr);
 }
 
-bool firstFrameShown = false;
+namespace {
+
+constexpr UINT RunStepMessage = WM_APP + 1;
+
+LRESULT CALLBACK IdleProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == RunStepMessage) {
+        const std::unique_ptr<std::function<void()>> step(
+            reinterpret_cast<std::function<void()>*>(lParam));
+        (*step)();
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A hidden window whose posted messages run steps: every message loop delivers them, the modal
+// ones of the dialog, the menu and the error box included.
+HWND IdleWindow() {
+    static const HWND window = MakeMessageWindow(L"DefenceTimerIdle", &IdleProcedure);
+    return window;
+}
 
 } // namespace
 
-void RunWaitingWork() {
-    // A step may need a window made by an earlier one, never by a later one: one pass, in order,
-    // also when a step asks for it again.
-    auto& work = WaitingWork();
-    while (!work.empty()) {
-        std::function<void()> step = std::move(work.front().Step);
-        work.pop_front();
-        step();
+// Posted: handled once the messages waiting now are, and before the loop waits again.
+void RunWhenIdle(std::function<void()> step) {
+    auto* posted = new std::function<void()>(std::move(step));
+    if (!PostMessageW(IdleWindow(), RunStepMessage, 0, reinterpret_cast<LPARAM>(posted))) {
+        delete posted;
     }
 }
 
-bool FirstFrameShown() {
-    return firstFrameShown;
-}
-
-void ForgetFirstFrame() {
-    firstFrameShown = false;
-}
-
-void MainFormShown(HWND mainForm) {
-    firstFrameShown = true;
-    // Posted, so that the frame reaches the screen before the wait for the next message.
-    PostMessageW(mainForm, RunWaitingWorkMessage, 0, 0);
-}
-
 NativeWindow::~NativeWindow() {
-    std::erase_if(WaitingWork(), [this](const WaitingStep& step) { return step.Window == this; });
     if (handle_ != nullptr) {
         SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
         DestroyWindow(handle_);
     }
-}
-
-HWND NativeWindow::Handle() {
-    if (waiting_) {
-        RunWaitingWork();
-    }
-    return handle_;
 }
 
 NativeWindow* NativeWindow::Of(HWND window) {
@@ -267,34 +261,18 @@ void NativeWindow::Attach(HWND window) {
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
-void NativeWindow::WhenMade(std::function<void()> step) {
-    if (waiting_) {
-        WaitingWork().push_back({this, std::move(step)});
-    } else {
-        step();
-    }
-}
-
-void NativeWindow::Make(bool wait, std::function<void()> make) {
-    waiting_ = wait;
-    WhenMade([this, make = std::move(make)] {
-        waiting_ = false;
-        make();
-    });
-}
-
 void NativeWindow::Layout(UINT) {}
 
-NativeForm& FormOf(TComponent* owner) {
-    for (TComponent* c = owner; c != nullptr; c = c->Owner()) {
-        if (auto* form = dynamic_cast<TForm*>(c)) {
+NativeForm& FormOf(const TComponent* owner) {
+    for (const TComponent* c = owner; c != nullptr; c = c->Owner()) {
+        if (const auto* form = dynamic_cast<const TForm*>(c)) {
             return *static_cast<NativeForm*>(form->Native());
         }
     }
     std::abort(); // every control is created on a form
 }
 
-NativeControl::NativeControl(TComponent* owner, const TBounds& bounds, std::string_view name)
+NativeControl::NativeControl(const TComponent* owner, const TBounds& bounds, std::string_view name)
     : Form(FormOf(owner)), Name(name) {
     LaidOut = bounds;
     Form.Controls.push_back(this);
@@ -306,16 +284,13 @@ void NativeControl::MakeControl(const wchar_t* windowClass, DWORD style, DWORD e
     const auto id =
         static_cast<UINT_PTR>(100 + (std::find(Form.Controls.begin(), Form.Controls.end(), this) -
                                      Form.Controls.begin()));
-    Make(Form.Waiting(), [this, windowClass, style, extendedStyle, id, text = Wide(text),
-                          setUp = std::move(setUp)] {
-        Attach(CreateWindowExW(extendedStyle, windowClass, text.c_str(),
-                               WS_CHILD | WS_CLIPSIBLINGS | style, 0, 0, 0, 0, Form.Handle(),
-                               reinterpret_cast<HMENU>(id), GetModuleHandleW(nullptr), nullptr));
-        if (setUp) {
-            setUp();
-        }
-        Layout(Form.Dpi);
-    });
+    Attach(CreateWindowExW(extendedStyle, windowClass, Wide(text).c_str(),
+                           WS_CHILD | WS_CLIPSIBLINGS | style, 0, 0, 0, 0, Form.Handle(),
+                           reinterpret_cast<HMENU>(id), GetModuleHandleW(nullptr), nullptr));
+    if (setUp) {
+        setUp();
+    }
+    Layout(Form.Dpi);
 }
 
 NativeControl::~NativeControl() {

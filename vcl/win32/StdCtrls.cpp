@@ -23,7 +23,7 @@ template <class Native> Native& NativeOf(const TComponent& component) {
 // lets clicks through to the form, so a right click on it opens the form's menu.
 class NativeLabel : public NativeControl {
   public:
-    NativeLabel(TComponent* owner, const TLabelDescription& d)
+    NativeLabel(const TComponent* owner, const TLabelDescription& d)
         : NativeControl(owner, d.Bounds, d.Name), Background(d.Color) {
         Font = d.Font;
         MakeControl(L"STATIC", SS_LEFT | SS_NOPREFIX | (d.Visible ? WS_VISIBLE : 0), 0, d.Caption);
@@ -74,7 +74,7 @@ class NativeLabel : public NativeControl {
 // the control sees them.
 class NativeEdit : public NativeControl {
   public:
-    NativeEdit(TEdit& edit, TComponent* owner, const TEditDescription& d)
+    NativeEdit(TEdit& edit, const TComponent* owner, const TEditDescription& d)
         : NativeControl(owner, d.Bounds, d.Name),
           Filter(edit.MakeFilter(Utf32(Wide(d.Text)), static_cast<std::size_t>(d.MaxLength))) {
         // No limit of the control's own: the filter cuts what is too long, after judging it.
@@ -83,11 +83,7 @@ class NativeEdit : public NativeControl {
                 SetWindowSubclass(Handle(), &Messages, 0, reinterpret_cast<DWORD_PTR>(this));
             });
     }
-    ~NativeEdit() override {
-        if (!Waiting()) {
-            RemoveWindowSubclass(Handle(), &Messages, 0);
-        }
-    }
+    ~NativeEdit() override { RemoveWindowSubclass(Handle(), &Messages, 0); }
 
     void Command(WORD code) override {
         if (code == EN_CHANGE) {
@@ -272,7 +268,7 @@ LRESULT CALLBACK NativeEdit::Messages(HWND window, UINT message, WPARAM wParam, 
 
 class NativeComboBox : public NativeControl {
   public:
-    NativeComboBox(TComponent* owner, const TComboBoxDescription& d)
+    NativeComboBox(const TComponent* owner, const TComboBoxDescription& d)
         : NativeControl(owner, d.Bounds, d.Name) {
         std::vector<std::wstring> items;
         for (std::string_view item : d.Items) {
@@ -303,7 +299,7 @@ class NativeComboBox : public NativeControl {
 
 class NativeButton : public NativeControl {
   public:
-    NativeButton(TButton& button, TComponent* owner, const TButtonDescription& d)
+    NativeButton(TButton& button, const TComponent* owner, const TButtonDescription& d)
         : NativeControl(owner, d.Bounds, d.Name), Button(button) {
         MakeControl(L"BUTTON", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, d.Caption);
     }
@@ -320,7 +316,12 @@ class NativeButton : public NativeControl {
 } // namespace
 
 TLabel::TLabel(TComponent* owner, const TLabelDescription& d) : TControl(owner, d.Name) {
-    SetNative(TNativePtr(new NativeLabel(owner, d)));
+    // The description's texts, kept until the control is made.
+    MakeWhenNeeded([this, d = d, caption = std::string(d.Caption)]() mutable {
+        d.Name = Name();
+        d.Caption = caption;
+        return TNativePtr(new NativeLabel(Owner(), d));
+    });
 }
 
 void TLabel::SetCaption(std::string_view caption) {
@@ -334,7 +335,11 @@ std::string TLabel::Caption() const {
 }
 
 TEdit::TEdit(TComponent* owner, const TEditDescription& d) : TControl(owner, d.Name) {
-    SetNative(TNativePtr(new NativeEdit(*this, owner, d)));
+    MakeWhenNeeded([this, d = d, text = std::string(d.Text)]() mutable {
+        d.Name = Name();
+        d.Text = text;
+        return TNativePtr(new NativeEdit(*this, Owner(), d));
+    });
 }
 
 std::string TEdit::Text() const {
@@ -346,7 +351,13 @@ void TEdit::SetText(std::string_view text) {
 }
 
 TComboBox::TComboBox(TComponent* owner, const TComboBoxDescription& d) : TControl(owner, d.Name) {
-    SetNative(TNativePtr(new NativeComboBox(owner, d)));
+    MakeWhenNeeded(
+        [this, d = d, items = std::vector<std::string>(d.Items.begin(), d.Items.end())]() mutable {
+            const std::vector<std::string_view> views(items.begin(), items.end());
+            d.Name = Name();
+            d.Items = views;
+            return TNativePtr(new NativeComboBox(Owner(), d));
+        });
 }
 
 int TComboBox::ItemIndex() const {
@@ -373,7 +384,11 @@ std::string TComboBox::Text() const {
 }
 
 TButton::TButton(TComponent* owner, const TButtonDescription& d) : TControl(owner, d.Name) {
-    SetNative(TNativePtr(new NativeButton(*this, owner, d)));
+    MakeWhenNeeded([this, d = d, caption = std::string(d.Caption)]() mutable {
+        d.Name = Name();
+        d.Caption = caption;
+        return TNativePtr(new NativeButton(*this, Owner(), d));
+    });
 }
 
 std::string TButton::Caption() const {

@@ -4,6 +4,7 @@
 #include "Native.h"
 #include "TApplication.h"
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -28,10 +29,6 @@ LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     if (message == WM_NCCREATE) {
         const auto* created = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         static_cast<NativeForm*>(created->lpCreateParams)->Attach(window);
-    }
-    if (message == RunWaitingWorkMessage) {
-        RunWaitingWork();
-        return 0;
     }
     if (auto* form = static_cast<NativeForm*>(NativeWindow::Of(window))) {
         LRESULT result = 0;
@@ -159,7 +156,7 @@ bool NativeForm::Receive(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& re
         }
         return false;
     case WM_CONTEXTMENU: {
-        if (PopupMenu == nullptr) {
+        if (Component.PopupMenu() == nullptr) {
             return false;
         }
         POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
@@ -167,7 +164,7 @@ bool NativeForm::Receive(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& re
             at = {0, 0};
             ClientToScreen(Handle(), &at);
         }
-        PopupMenuAt(*PopupMenu, at);
+        PopupMenuAt(*Component.PopupMenu(), at);
         return true;
     }
     case WM_ACTIVATE:
@@ -194,42 +191,44 @@ bool NativeForm::Receive(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& re
     }
 }
 
-TForm::TForm(TComponent* owner) : TControl(owner) {
-    SetNative(TNativePtr(new NativeForm(*this)));
-}
-
-TForm::~TForm() = default;
-
-void TForm::Describe(const TFormDescription& d) {
+TNativePtr TForm::MakeWindow() {
     RegisterFormClass();
-    SetName(d.Name);
-    NativeForm& native = NativeOf(*this);
-    native.FormFont = d.Font;
-    native.LaidOut = d.Bounds;
-    native.TopMost = d.FormStyle == TFormStyle::fsStayOnTop;
+    const TFormDescription d = description_.value_or(TFormDescription{});
+    auto native = std::make_unique<NativeForm>(*this);
+    native->FormFont = d.Font;
+    native->LaidOut = d.Bounds;
+    native->TopMost = d.FormStyle == TFormStyle::fsStayOnTop;
     // A form owned by another is owned by its window when shown: always above it, never in the
     // taskbar.
-    auto* ownerForm = dynamic_cast<TForm*>(Owner());
-    if (ownerForm != nullptr) {
-        native.Owner = NativeOf(*ownerForm).Handle();
+    if (const auto* ownerForm = dynamic_cast<const TForm*>(Owner())) {
+        native->Owner = NativeOf(*ownerForm).Handle();
     }
-    native.Make(ownerForm != nullptr && !FirstFrameShown(),
-                [this, &native, d, caption = Wide(d.Caption)] {
-                    const UINT dpi = SystemDpi();
-                    // poDefault: the system chooses the first place; the size is the laid-out one.
-                    const bool systemPlace = d.Position == TPosition::poDefault;
-                    CreateWindowExW(WS_EX_CONTROLPARENT | (native.TopMost ? WS_EX_TOPMOST : 0),
-                                    FormClass, caption.c_str(), StyleFor(d.BorderIcons),
-                                    systemPlace ? CW_USEDEFAULT : Scale(d.Bounds.Left, dpi),
-                                    systemPlace ? CW_USEDEFAULT : Scale(d.Bounds.Top, dpi),
-                                    Scale(d.Bounds.Width, dpi), Scale(d.Bounds.Height, dpi),
-                                    nullptr, nullptr, GetModuleHandleW(nullptr), &native);
-                    native.Dpi = WindowDpi(native.Handle());
-                    if (native.Dpi != dpi) { // on a monitor of another DPI than the primary one
-                        SetWidth(d.Bounds.Width);
-                        SetHeight(d.Bounds.Height);
-                    }
-                });
+    const UINT dpi = SystemDpi();
+    // poDefault: the system chooses the first place; the size is the laid-out one.
+    const bool systemPlace = d.Position == TPosition::poDefault;
+    CreateWindowExW(WS_EX_CONTROLPARENT | (native->TopMost ? WS_EX_TOPMOST : 0), FormClass,
+                    Wide(d.Caption).c_str(), StyleFor(d.BorderIcons),
+                    systemPlace ? CW_USEDEFAULT : Scale(d.Bounds.Left, dpi),
+                    systemPlace ? CW_USEDEFAULT : Scale(d.Bounds.Top, dpi),
+                    Scale(d.Bounds.Width, dpi), Scale(d.Bounds.Height, dpi), nullptr, nullptr,
+                    GetModuleHandleW(nullptr), native.get());
+    native->Dpi = WindowDpi(native->Handle());
+    if (native->Dpi != dpi) { // on a monitor of another DPI than the primary one
+        SetWindowPos(native->Handle(), nullptr, 0, 0, Scale(d.Bounds.Width, native->Dpi),
+                     Scale(d.Bounds.Height, native->Dpi),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return TNativePtr(native.release());
+}
+
+// Tab moves through the controls in the order of their windows: this order.
+void TForm::ApplyTabOrder() const {
+    HWND previous = HWND_TOP;
+    for (const TControl* control : tabOrder_) {
+        HWND window = static_cast<NativeWindow*>(control->Native())->Handle();
+        SetWindowPos(window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        previous = window;
+    }
 }
 
 std::string TForm::Caption() const {
@@ -264,12 +263,11 @@ void TForm::SetHeight(int height) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TForm::SetPopupMenu(TPopupMenu* menu) {
-    NativeOf(*this).PopupMenu = menu;
-}
-
 void TForm::Show() {
     NativeOf(*this).Show();
+    if (Application != nullptr) {
+        Application->FormDrawn(*this); // shown and updated: drawn
+    }
 }
 
 void TForm::ShowModal() {
@@ -315,20 +313,4 @@ void TForm::Close() {
     } else {
         native.Hide();
     }
-}
-
-// Tab moves through the controls in the order of their windows: this order.
-void TForm::SetTabOrder(std::initializer_list<TControl*> controls) {
-    std::vector<NativeWindow*> windows;
-    for (TControl* control : controls) {
-        windows.push_back(static_cast<NativeWindow*>(control->Native()));
-    }
-    NativeOf(*this).WhenMade([windows = std::move(windows)] {
-        HWND previous = HWND_TOP;
-        for (NativeWindow* native : windows) {
-            HWND window = native->Handle();
-            SetWindowPos(window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-            previous = window;
-        }
-    });
 }
