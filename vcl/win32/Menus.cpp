@@ -6,7 +6,11 @@ namespace {
 
 class NativeMenu : public TNativeComponent {
   public:
-    NativeMenu() : Menu(CreatePopupMenu()) {}
+    NativeMenu() : Menu(CreatePopupMenu()) {
+        if (Menu == nullptr) {
+            CouldNotMake("a menu");
+        }
+    }
     ~NativeMenu() override { DestroyMenu(Menu); }
 
     HMENU Menu;

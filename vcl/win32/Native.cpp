@@ -7,6 +7,8 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 std::wstring Wide(std::string_view text) {
@@ -181,6 +183,9 @@ HFONT FontFor(const TFont& font, UINT dpi) {
     HFONT made = CreateFontW(Scale(font.Height, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                              GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                              CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+    if (made == nullptr) {
+        CouldNotMake("the font " + font.Name + " of " + std::to_string(-font.Height) + " px");
+    }
     fonts.made.emplace(key, made);
     return made;
 }
@@ -201,15 +206,47 @@ COLORREF ColorOf(TColor color, COLORREF fallback) {
     return fallback;
 }
 
+void CouldNotMake(const std::string& what) {
+    const DWORD error = GetLastError();
+    std::string message = "Could not make " + what;
+    wchar_t* reason = nullptr;
+    if (error != 0 &&
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                           FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&reason), 0, nullptr) > 0) {
+        std::wstring text = reason;
+        while (!text.empty() &&
+               (text.back() == L'\n' || text.back() == L'\r' || text.back() == L'.')) {
+            text.pop_back();
+        }
+        message += ": " + Utf8(text);
+    }
+    LocalFree(reason);
+    if (error != 0) {
+        message += " (error " + std::to_string(error) + ")";
+    }
+    throw std::runtime_error(message);
+}
+
+void RegisterClassOrFail(const WNDCLASSEXW& windowClass) {
+    if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        CouldNotMake("the window class " + Utf8(windowClass.lpszClassName));
+    }
+}
+
 HWND MakeMessageWindow(const wchar_t* className, WNDPROC procedure) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = className;
-    RegisterClassExW(&windowClass);
-    return CreateWindowExW(0, className, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                           windowClass.hInstance, nullptr);
+    RegisterClassOrFail(windowClass);
+    HWND window = CreateWindowExW(0, className, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  windowClass.hInstance, nullptr);
+    if (window == nullptr) {
+        CouldNotMake("the hidden window " + Utf8(className));
+    }
+    return window;
 }
 
 namespace {
@@ -258,7 +295,9 @@ NativeWindow* NativeWindow::Of(HWND window) {
 
 void NativeWindow::Attach(HWND window) {
     handle_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    if (window != nullptr) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
 }
 
 void NativeWindow::Layout(UINT) {}
@@ -284,9 +323,13 @@ void NativeControl::MakeControl(const wchar_t* windowClass, DWORD style, DWORD e
     const auto id =
         static_cast<UINT_PTR>(100 + (std::find(Form.Controls.begin(), Form.Controls.end(), this) -
                                      Form.Controls.begin()));
-    Attach(CreateWindowExW(extendedStyle, windowClass, Wide(text).c_str(),
-                           WS_CHILD | WS_CLIPSIBLINGS | style, 0, 0, 0, 0, Form.Handle(),
-                           reinterpret_cast<HMENU>(id), GetModuleHandleW(nullptr), nullptr));
+    HWND made = CreateWindowExW(extendedStyle, windowClass, Wide(text).c_str(),
+                                WS_CHILD | WS_CLIPSIBLINGS | style, 0, 0, 0, 0, Form.Handle(),
+                                reinterpret_cast<HMENU>(id), GetModuleHandleW(nullptr), nullptr);
+    if (made == nullptr) {
+        CouldNotMake("the window of " + Name);
+    }
+    Attach(made);
     if (setUp) {
         setUp();
     }

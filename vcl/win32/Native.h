@@ -25,6 +25,13 @@ std::u32string Utf32(std::wstring_view text);
 std::wstring Utf16(std::u32string_view text);
 std::wstring WindowText(HWND window);
 
+// Fails loudly when the system could not make `what` (a window, its class, a font): throws with
+// the system's reason, so the error box says so (and, at start-up, the program ends with status
+// 1) instead of the program going on with a null handle that later calls ignore.
+[[noreturn]] void CouldNotMake(const std::string& what);
+// The same for a registered window class: one that exists already is fine.
+void RegisterClassOrFail(const WNDCLASSEXW& windowClass);
+
 // A hidden window that only receives messages, of a class of its own.
 HWND MakeMessageWindow(const wchar_t* className, WNDPROC procedure);
 

@@ -31,9 +31,18 @@ LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         static_cast<NativeForm*>(created->lpCreateParams)->Attach(window);
     }
     if (auto* form = static_cast<NativeForm*>(NativeWindow::Of(window))) {
-        LRESULT result = 0;
-        if (form->Receive(message, wParam, lParam, result)) {
-            return result;
+        // What fails here (laying out again at another DPI) reaches the error box, as a
+        // handler's failure does; nothing is thrown on through the system's frames.
+        try {
+            LRESULT result = 0;
+            if (form->Receive(message, wParam, lParam, result)) {
+                return result;
+            }
+        } catch (const std::exception& error) {
+            if (Application != nullptr) {
+                Application->ShowException(error);
+            }
+            return 0;
         }
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -46,7 +55,7 @@ HICON ProgramIcon(int sizeMetric) {
 }
 
 void RegisterFormClass() {
-    static const ATOM registered = [] {
+    static const bool registered = [] {
         WNDCLASSEXW windowClass{};
         windowClass.cbSize = sizeof windowClass;
         windowClass.lpfnWndProc = &FormProcedure;
@@ -57,7 +66,8 @@ void RegisterFormClass() {
         // The program's icon (MAINICON in its resources) labels its windows and taskbar entry.
         windowClass.hIcon = ProgramIcon(SM_CXICON);
         windowClass.hIconSm = ProgramIcon(SM_CXSMICON);
-        return RegisterClassExW(&windowClass);
+        RegisterClassOrFail(windowClass);
+        return true;
     }();
     (void)registered;
 }
@@ -206,12 +216,15 @@ TNativePtr TForm::MakeWindow() {
     const UINT dpi = SystemDpi();
     // poDefault: the system chooses the first place; the size is the laid-out one.
     const bool systemPlace = d.Position == TPosition::poDefault;
-    CreateWindowExW(WS_EX_CONTROLPARENT | (native->TopMost ? WS_EX_TOPMOST : 0), FormClass,
-                    Wide(d.Caption).c_str(), StyleFor(d.BorderIcons),
-                    systemPlace ? CW_USEDEFAULT : Scale(d.Bounds.Left, dpi),
-                    systemPlace ? CW_USEDEFAULT : Scale(d.Bounds.Top, dpi),
-                    Scale(d.Bounds.Width, dpi), Scale(d.Bounds.Height, dpi), nullptr, nullptr,
-                    GetModuleHandleW(nullptr), native.get());
+    if (CreateWindowExW(WS_EX_CONTROLPARENT | (native->TopMost ? WS_EX_TOPMOST : 0), FormClass,
+                        Wide(d.Caption).c_str(), StyleFor(d.BorderIcons),
+                        systemPlace ? CW_USEDEFAULT : Scale(d.Bounds.Left, dpi),
+                        systemPlace ? CW_USEDEFAULT : Scale(d.Bounds.Top, dpi),
+                        Scale(d.Bounds.Width, dpi), Scale(d.Bounds.Height, dpi), nullptr, nullptr,
+                        GetModuleHandleW(nullptr), native.get()) == nullptr) {
+        native->Attach(nullptr); // a window that got as far as its first message is gone again
+        CouldNotMake("the window of " + (Name().empty() ? std::string("a form") : Name()));
+    }
     native->Dpi = WindowDpi(native->Handle());
     if (native->Dpi != dpi) { // on a monitor of another DPI than the primary one
         SetWindowPos(native->Handle(), nullptr, 0, 0, Scale(d.Bounds.Width, native->Dpi),
