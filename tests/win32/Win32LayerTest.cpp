@@ -107,6 +107,31 @@ TEST(FormFont, IsKeptPastTheDescription) {
               FontFor(TFont{.Name = "宋体", .Height = -19}, 192));
 }
 
+// A form with an entry box, which takes the focus when the form is activated.
+class FocusForm : public TForm {
+  public:
+    explicit FocusForm(TComponent* owner) : TForm(owner) {
+        Describe({.Name = "FocusForm", .Caption = "focus", .Bounds = {100, 100, 200, 120}});
+        Edit = new TEdit(this, {.Name = "Edit", .Bounds = {10, 10, 60, 27}, .Text = ""});
+    }
+    TEdit* Edit = nullptr;
+};
+
+// Activated, the form gives the focus to its control; activated minimised, it gives it to
+// nobody, as the system's own handling of the activation does.
+TEST(FormActivation, GivesTheFocusAwayOnlyWhenNotMinimised) {
+    const std::unique_ptr<TApplication> application = MakeTestApplication();
+    FocusForm form(nullptr);
+    form.Show();
+    HWND window = static_cast<NativeWindow*>(form.Native())->Handle();
+    HWND edit = static_cast<NativeWindow*>(form.Edit->Native())->Handle();
+    SetFocus(nullptr);
+    SendMessageW(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, TRUE), 0);
+    EXPECT_EQ(GetFocus(), nullptr);
+    SendMessageW(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, FALSE), 0);
+    EXPECT_EQ(GetFocus(), edit);
+}
+
 // The ticker's clock moves with the system's tick count, which counts on through sleep.
 TEST(SuspendCountingClock, RunsWithTheTickCount) {
     const auto clockBefore = SuspendCountingClock();

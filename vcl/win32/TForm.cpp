@@ -178,10 +178,11 @@ bool NativeForm::Receive(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& re
         return true;
     }
     case WM_ACTIVATE:
-        // The focus comes back to the control that had it when the form was left.
+        // The focus comes back to the control that had it when the form was left; a form
+        // activated minimised takes no focus, as the system's own handling gives it none.
         if (LOWORD(wParam) == WA_INACTIVE) {
             Focus = GetFocus();
-        } else {
+        } else if (HIWORD(wParam) == 0) {
             SetFocus(Focus != nullptr && IsChild(Handle(), Focus)
                          ? Focus
                          : GetNextDlgTabItem(Handle(), nullptr, FALSE));
