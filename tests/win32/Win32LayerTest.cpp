@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -131,6 +132,39 @@ TEST(FormActivation, GivesTheFocusAwayOnlyWhenNotMinimised) {
     SendMessageW(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, FALSE), 0);
     EXPECT_EQ(GetFocus(), edit);
 }
+
+struct PlaceCase {
+    const char* Name;
+    RECT Place;
+    RECT Kept;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class KeptInsideTheWorkArea : public testing::TestWithParam<PlaceCase> {};
+
+// In a work area of 1280 × 760 below a task bar 40 pixels high.
+TEST_P(KeptInsideTheWorkArea, MovesAsLittleAsItTakesAndNeverResizes) {
+    const RECT kept = KeptInside(GetParam().Place, RECT{0, 40, 1280, 800});
+    EXPECT_EQ(kept.left, GetParam().Kept.left);
+    EXPECT_EQ(kept.top, GetParam().Kept.top);
+    EXPECT_EQ(kept.right, GetParam().Kept.right);
+    EXPECT_EQ(kept.bottom, GetParam().Kept.bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, KeptInsideTheWorkArea,
+    testing::Values(
+        PlaceCase{"Inside", {418, 259, 724, 470}, {418, 259, 724, 470}},
+        // The time dialog's designed place and size at 200 %.
+        PlaceCase{"PastTheRightAndBottomEdges", {836, 518, 1448, 940}, {668, 378, 1280, 800}},
+        PlaceCase{"PastTheRightEdgeOnly", {1000, 100, 1300, 300}, {980, 100, 1280, 300}},
+        PlaceCase{"UnderTheTaskBar", {100, 10, 400, 210}, {100, 40, 400, 240}},
+        PlaceCase{"LeftOfTheScreen", {-50, 100, 250, 300}, {0, 100, 300, 300}},
+        PlaceCase{"LargerThanTheArea", {-10, 0, 1390, 900}, {0, 40, 1400, 940}}),
+    [](const testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.Name); });
 
 // The ticker's clock moves with the system's tick count, which counts on through sleep.
 TEST(SuspendCountingClock, RunsWithTheTickCount) {

@@ -101,6 +101,14 @@ UINT WindowDpi(HWND window) {
     return SystemDpi();
 }
 
+RECT KeptInside(const RECT& place, const RECT& area) {
+    const LONG width = place.right - place.left;
+    const LONG height = place.bottom - place.top;
+    const LONG left = std::max(std::min(place.left, area.right - width), area.left);
+    const LONG top = std::max(std::min(place.top, area.bottom - height), area.top);
+    return {left, top, left + width, top + height};
+}
+
 namespace {
 
 // "宋体" (SimSun) is on every Simplified Chinese Windows, and its digits are of equal width. Where

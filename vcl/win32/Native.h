@@ -46,6 +46,11 @@ inline int Unscale(int pixels, UINT dpi) {
     return MulDiv(pixels, 96, static_cast<int>(dpi));
 }
 
+// Where a window placed at `place` goes so that it lies inside `area` (a monitor's work area):
+// moved as little as it takes, never resized; one larger than the area keeps its top-left corner
+// in it.
+RECT KeptInside(const RECT& place, const RECT& area);
+
 // A font as laid out, at a screen's DPI; kept until the program ends, one per size and DPI.
 HFONT FontFor(const TFont& font, UINT dpi);
 COLORREF ColorOf(TColor color, COLORREF fallback);

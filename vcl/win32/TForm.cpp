@@ -79,6 +79,24 @@ void ApplyTopMost(HWND window, bool topMost) {
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+// A form's designed place, scaled to the screen's DPI, can leave the screen (the dialog's 418, 259
+// is 836, 518 at 200 %, past a 1280 × 800 screen's edges): it is moved into the work area of the
+// monitor it is mostly on.
+void KeepInsideWorkArea(HWND window) {
+    RECT place{};
+    GetWindowRect(window, &place);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromRect(&place, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        return;
+    }
+    const RECT kept = KeptInside(place, monitor.rcWork);
+    if (kept.left != place.left || kept.top != place.top) {
+        SetWindowPos(window, nullptr, kept.left, kept.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
 using DisableState = std::pair<HWND, std::vector<HWND>>; // the modal form, those disabled
 
 BOOL CALLBACK DisableOne(HWND window, LPARAM data) {
@@ -231,6 +249,9 @@ TNativePtr TForm::MakeWindow() {
         SetWindowPos(native->Handle(), nullptr, 0, 0, Scale(d.Bounds.Width, native->Dpi),
                      Scale(d.Bounds.Height, native->Dpi),
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (!systemPlace) {
+        KeepInsideWorkArea(native->Handle());
     }
     return TNativePtr(native.release());
 }
