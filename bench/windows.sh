@@ -6,6 +6,8 @@
 # Usage: bash bench/windows.sh
 #   RUNS           start-up runs of each program, interleaved (12)
 #   HOLD_SECONDS   how long each program runs before its memory is read (60)
+#   COMPARE        a folder with i686/defence-timer.exe and x86_64/defence-timer.exe of another
+#                  build (an earlier commit's), whose start-up is timed too, interleaved (none)
 #
 # Builds the programs with scripts/windows.sh, and the yardstick and bench/MapWatch.cpp beside
 # them in build-bench-windows/. Runs on an Xvfb of its own without a window manager, with a Wine
@@ -63,19 +65,39 @@ for arch in i686 x86_64; do
 done
 echo "| defence-timer.exe |$sizes ≤ 1.5 MB |"
 
-declare -A program_ms smallest_ms private_kb smallest_private_kb
+# One start-up, timed into the file $work/NAME. Now and then Wine starts a program that shows no
+# window within map_watch's 30 s: such a run is counted and left out, not the whole measurement.
+time_start() { # NAME PROGRAM
+    "$out/map_watch" --hold 300 -- wine "$2" 2>/dev/null | drawn_ms >>"$work/$1" ||
+        echo "$1" >>"$work/failed"
+}
+
+declare -A program_ms compare_ms smallest_ms private_kb smallest_private_kb failed
 for arch in i686 x86_64; do
     program=build-windows/$arch/app/win32/defence-timer.exe
     smallest=$out/smallest-$arch.exe
-    "$out/map_watch" -- wine "$program" >/dev/null 2>&1 || true # warm-up
-    "$out/map_watch" -- wine "$smallest" >/dev/null 2>&1 || true
-    : >"$work/program" && : >"$work/smallest"
-    for _ in $(seq "$RUNS"); do
-        "$out/map_watch" --hold 300 -- wine "$program" 2>/dev/null | drawn_ms >>"$work/program"
-        "$out/map_watch" --hold 300 -- wine "$smallest" 2>/dev/null | drawn_ms >>"$work/smallest"
+    timed=(program smallest)
+    declare -A path=([program]=$program [smallest]=$smallest)
+    if [ -n "${COMPARE:-}" ]; then
+        timed+=(compare)
+        path[compare]=$COMPARE/$arch/defence-timer.exe
+    fi
+    for name in "${timed[@]}"; do
+        "$out/map_watch" -- wine "${path[$name]}" >/dev/null 2>&1 || true # warm-up
+        : >"$work/$name"
+    done
+    : >"$work/failed"
+    for run in $(seq "$RUNS"); do
+        # Each in turn first, so no program always starts right after another one.
+        for i in "${!timed[@]}"; do
+            name=${timed[$(((i + run) % ${#timed[@]}))]}
+            time_start "$name" "${path[$name]}"
+        done
     done
     program_ms[$arch]=$(median <"$work/program")
     smallest_ms[$arch]=$(median <"$work/smallest")
+    [ -n "${COMPARE:-}" ] && compare_ms[$arch]=$(median <"$work/compare")
+    failed[$arch]=$(wc -l <"$work/failed")
 
     # Private memory after HOLD_SECONDS of counting: the resident pages of the program's process
     # that no other process shares (Wine's own libraries are shared with its other processes),
@@ -99,6 +121,14 @@ row "start-up to window drawn, median of $RUNS (ms)" "${program_ms[i686]}" "${pr
 row "the smallest Win32 window program (ms)" "${smallest_ms[i686]}" "${smallest_ms[x86_64]}"
 row "ratio" "$(ratio "${program_ms[i686]}" "${smallest_ms[i686]}")" \
     "$(ratio "${program_ms[x86_64]}" "${smallest_ms[x86_64]}")" "≤ 1.2"
+if [ -n "${COMPARE:-}" ]; then
+    row "the build in $COMPARE (ms)" "${compare_ms[i686]}" "${compare_ms[x86_64]}"
+    row "its ratio" "$(ratio "${compare_ms[i686]}" "${smallest_ms[i686]}")" \
+        "$(ratio "${compare_ms[x86_64]}" "${smallest_ms[x86_64]}")"
+fi
+row "runs left out (no window within 30 s)" "${failed[i686]}" "${failed[x86_64]}"
 row "private memory after ${HOLD_SECONDS} s (KiB)" "${private_kb[i686]}" "${private_kb[x86_64]}"
 row "the smallest Win32 window program (KiB)" "${smallest_private_kb[i686]}" \
     "${smallest_private_kb[x86_64]}"
+echo
+echo "machine load at the end=$(cut -d' ' -f1 /proc/loadavg)"

@@ -107,15 +107,15 @@ void FormsTest::dialogWidgetsComeAfterTheFirstFrame() {
     Application->Initialize();
     Application->CreateForm(Form1);
     Application->CreateForm(Form2);
-    QVERIFY(Form2->Native()->Waiting());
-    QVERIFY(Form2->Edit1->Native()->Waiting());
+    QVERIFY(!Form2->NativeMade());
+    QVERIFY(!Form2->Edit1->NativeMade());
     QVERIFY(!AnyWidgetNamed("Edit1"));
-    QVERIFY(!Form1->Native()->Waiting());
+    QVERIFY(Form1->NativeMade());
 
     Form1->Show();
     QVERIFY(QTest::qWaitForWindowExposed(QtOf(Form1)));
-    QTRY_VERIFY(!Form2->Native()->Waiting());
-    QVERIFY(!Form2->Button2->Native()->Waiting());
+    QTRY_VERIFY(Form2->NativeMade());
+    QVERIFY(Form2->Button2->NativeMade());
     QVERIFY(AnyWidgetNamed("Edit1"));
     QCOMPARE(QtOf(Form2)->windowTitle(), "时间设定");
     QCOMPARE(QtOf(Form2)->parentWidget(), QtOf(Form1));
@@ -138,9 +138,9 @@ void FormsTest::dialogWidgetsComeAtOnceWhenAskedFor() {
     Application->Initialize();
     Application->CreateForm(Form1);
     Application->CreateForm(Form2);
-    QVERIFY(Form2->Native()->Waiting());
+    QVERIFY(!Form2->NativeMade());
     QCOMPARE(Form2->Edit1->Text(), "00");
-    QVERIFY(!Form2->Native()->Waiting());
+    QVERIFY(Form2->NativeMade());
     QCOMPARE(Form2->ComboBox1->Text(), "08");
     QVERIFY(!Form2->Label4->Visible());
     QVERIFY(application.errors.empty());

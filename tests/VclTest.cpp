@@ -10,6 +10,7 @@
 #include <QAccessibleEditableTextInterface>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QtTest>
@@ -25,6 +26,8 @@ class VclTest : public QObject {
     void init();
     void cleanup();
 
+    void nativePartsAreMadeWhenFirstNeededOwnerFirst();
+    void aNativePartThatFailsIsTriedAgainWhenNeededAgain();
     void errorBoxTextEndsWithOneFullStop_data();
     void errorBoxTextEndsWithOneFullStop();
     void handlerFailuresReachTheErrorBoxAndTheProgramGoesOn();
@@ -32,6 +35,11 @@ class VclTest : public QObject {
     void keysBecomeTheCodesTheyType();
     void textArrivingWithoutTypingIsTakenWholeOrNotAtAll_data();
     void textArrivingWithoutTypingIsTakenWholeOrNotAtAll();
+    void textLongerThanTheBoxKeepsItsFirstCharacters_data();
+    void textLongerThanTheBoxKeepsItsFirstCharacters();
+    void clipboardKeysPasteCopyAndCutUnderTheRules_data();
+    void clipboardKeysPasteCopyAndCutUnderTheRules();
+    void undoBringsBackTheTextBeforeTheLastEditUnderTheRules();
     void theProgramsOwnTextsAreNotFiltered();
     void timerSwitchKeepsARunningPeriodAndStopsAtOnce();
     void timerDeliversEveryPeriodThatEndedWhileStalled();
@@ -48,6 +56,67 @@ void VclTest::init() {
 
 void VclTest::cleanup() {
     application_.reset();
+}
+
+namespace {
+
+// A component that notes when its native part is made; a "form" waits for its own need.
+class Probe : public TComponent {
+  public:
+    Probe(TComponent* owner, std::string_view name, std::vector<std::string>& made,
+          bool form = false, int failures = 0)
+        : TComponent(owner, name), form_(form), failures_(failures) {
+        MakeWhenNeeded([this, &made] {
+            if (failures_ > 0) {
+                --failures_;
+                throw std::runtime_error("cannot make " + Name());
+            }
+            made.push_back(Name());
+            return MakeNative(new QObject);
+        });
+    }
+
+  private:
+    bool MadeWithOwner() const override { return !form_; }
+
+    bool form_;
+    int failures_;
+};
+
+} // namespace
+
+// Asking for a component's native part makes its owner's first, and making an owner makes its
+// components in the order they were created, except the forms it owns, which wait for their own
+// need; a component created on an owner that is made already is made at once.
+void VclTest::nativePartsAreMadeWhenFirstNeededOwnerFirst() {
+    std::vector<std::string> made;
+    Probe main(nullptr, "main", made);
+    auto* label = new Probe(&main, "label", made);
+    auto* dialog = new Probe(&main, "dialog", made, true);
+    auto* edit = new Probe(dialog, "edit", made);
+    new Probe(dialog, "button", made);
+    new Probe(&main, "menu", made);
+    QVERIFY(made.empty());
+    QVERIFY(!label->NativeMade());
+
+    QVERIFY(edit->Native() != nullptr);
+    QCOMPARE(made, (std::vector<std::string>{"main", "label", "menu", "dialog", "edit", "button"}));
+
+    auto* later = new Probe(dialog, "later", made);
+    QVERIFY(later->NativeMade());
+    auto* laterForm = new Probe(&main, "later form", made, true);
+    QVERIFY(!laterForm->NativeMade());
+    QCOMPARE(made.back(), "later");
+}
+
+void VclTest::aNativePartThatFailsIsTriedAgainWhenNeededAgain() {
+    std::vector<std::string> made;
+    Probe main(nullptr, "main", made);
+    auto* dialog = new Probe(&main, "dialog", made, true, 1);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, dialog->Native());
+    QVERIFY(!dialog->NativeMade());
+    QVERIFY(dialog->Native() != nullptr);
+    QCOMPARE(made, (std::vector<std::string>{"main", "dialog"}));
 }
 
 void VclTest::errorBoxTextEndsWithOneFullStop_data() {
@@ -135,7 +204,14 @@ void VclTest::keysBecomeTheCodesTheyType() {
 
 // The ways text reaches the box other than typed keys: those of the clipboard, the mouse and the
 // accessibility interface that screen readers and voice control use.
-enum class Route { Paste, Drop, AccessibleSetText, AccessibleInsert, AccessibleReplace };
+enum class Route {
+    Paste,
+    Drop,
+    InputMethod,
+    AccessibleSetText,
+    AccessibleInsert,
+    AccessibleReplace
+};
 Q_DECLARE_METATYPE(Route)
 
 namespace {
@@ -155,6 +231,12 @@ void Deliver(QLineEdit& edit, Route route, const QString& text) {
         QApplication::sendEvent(&edit, &enter);
         QDropEvent drop(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&edit, &drop);
+        break;
+    }
+    case Route::InputMethod: {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(&edit, &event);
         break;
     }
     case Route::AccessibleSetText:
@@ -205,6 +287,7 @@ void VclTest::textArrivingWithoutTypingIsTakenWholeOrNotAtAll_data() {
     const std::pair<const char*, Route> routes[] = {
         {"paste", Route::Paste},
         {"drop", Route::Drop},
+        {"input method", Route::InputMethod},
         {"accessible set text", Route::AccessibleSetText},
         {"accessible insert", Route::AccessibleInsert},
         {"accessible replace", Route::AccessibleReplace},
@@ -248,6 +331,143 @@ void VclTest::textArrivingWithoutTypingIsTakenWholeOrNotAtAll() {
     QtOf(&edit)->end(false);
     QTest::keyClicks(QtOf(&edit), "8");
     QCOMPARE(QtOf(&edit)->text(), after.size() < 2 ? after + "8" : after);
+}
+
+// Text that replaces the whole text and is longer than the box keeps its first characters that
+// fit, as a plain box of that length does: "120" pasted over "00" gives "12", not "10".
+void VclTest::textLongerThanTheBoxKeepsItsFirstCharacters_data() {
+    QTest::addColumn<Route>("route");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("after");
+    const std::pair<const char*, Route> routes[] = {
+        {"paste", Route::Paste},
+        {"input method", Route::InputMethod},
+        {"accessible set text", Route::AccessibleSetText},
+        {"accessible replace", Route::AccessibleReplace},
+    };
+    for (const auto& [routeName, route] : routes) {
+        QTest::addRow("%s: 120", routeName) << route << "120"
+                                            << "12";
+        QTest::addRow("%s: 1234567890", routeName) << route << "1234567890"
+                                                   << "12";
+        QTest::addRow("%s: 305", routeName) << route << "305"
+                                            << "30";
+        QTest::addRow("%s: 12abc", routeName) << route << "12abc"
+                                              << "00";
+    }
+}
+
+void VclTest::textLongerThanTheBoxKeepsItsFirstCharacters() {
+    QFETCH(Route, route);
+    QFETCH(QString, written);
+    QFETCH(QString, after);
+
+    TForm window(nullptr);
+    TEdit edit(&window, {.Name = "edit", .Bounds = {0, 0, 80, 27}, .Text = "00", .MaxLength = 2});
+    edit.OnKeyPress = [](char& key) {
+        if (key < '0' || key > '9') {
+            key = 0;
+        }
+    };
+    QLineEdit& line = *QtOf(&edit);
+    switch (route) {
+    case Route::Paste:
+    case Route::InputMethod:
+        line.selectAll();
+        Deliver(line, route, written);
+        break;
+    case Route::AccessibleSetText:
+        QAccessible::queryAccessibleInterface(&line)->setText(QAccessible::Value, written);
+        break;
+    case Route::AccessibleReplace:
+        QAccessible::queryAccessibleInterface(&line)->editableTextInterface()->replaceText(
+            0, static_cast<int>(line.text().size()), written);
+        break;
+    default:
+        QFAIL("no such case");
+    }
+    QCOMPARE(line.text(), after);
+}
+
+// The keys that paste, copy and cut: Shift+Insert pastes under the rules for arriving text,
+// Ctrl+Insert copies and Shift+Delete cuts without asking the key handler, and Ctrl+V is a typed
+// key (code 22), not a paste.
+void VclTest::clipboardKeysPasteCopyAndCutUnderTheRules_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("before"); // all of it selected
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("clipboardAfter");
+    QTest::addColumn<QByteArray>("keys"); // what the key handler saw
+    QTest::addColumn<int>("changes");
+    const auto row = [](const char* name, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                        const QString& clipboard, const QString& before, const QString& after,
+                        const QString& clipboardAfter, const QByteArray& keys, int changes) {
+        QTest::newRow(name) << int(key) << modifiers << clipboard << before << after
+                            << clipboardAfter << keys << changes;
+    };
+    row("Shift+Insert, digits", Qt::Key_Insert, Qt::ShiftModifier, "35", "00", "35", "35", "35", 1);
+    row("Shift+Insert, letters", Qt::Key_Insert, Qt::ShiftModifier, "aa", "00", "00", "aa", "a", 0);
+    row("Shift+Insert, digit and letter", Qt::Key_Insert, Qt::ShiftModifier, "1a", "00", "00", "1a",
+        "1a", 0);
+    row("Shift+Insert, emoji", Qt::Key_Insert, Qt::ShiftModifier, "😀", "00", "00", "😀", "?", 0);
+    row("Shift+Insert, longer than the box", Qt::Key_Insert, Qt::ShiftModifier, "120", "00", "12",
+        "120", "120", 1);
+    row("Ctrl+Insert copies", Qt::Key_Insert, Qt::ControlModifier, "x", "42", "42", "42", "", 0);
+    row("Shift+Delete cuts", Qt::Key_Delete, Qt::ShiftModifier, "x", "42", "", "42", "", 1);
+    row("Ctrl+V is a typed key", Qt::Key_V, Qt::ControlModifier, "7", "00", "00", "7", "\x16", 0);
+}
+
+void VclTest::clipboardKeysPasteCopyAndCutUnderTheRules() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, clipboardAfter);
+    QFETCH(QByteArray, keys);
+    QFETCH(int, changes);
+
+    TForm window(nullptr);
+    TEdit edit(&window, {.Name = "edit", .Bounds = {0, 0, 80, 27}, .Text = "", .MaxLength = 2});
+    edit.SetText(before.toStdString());
+    QByteArray seen;
+    int changed = 0;
+    edit.OnKeyPress = [&](char& key) {
+        seen += key;
+        if (key < '0' || key > '9') {
+            key = 0;
+        }
+    };
+    edit.OnChange = [&] { ++changed; };
+    QGuiApplication::clipboard()->setText(clipboard);
+    QtOf(&edit)->selectAll();
+    QTest::keyClick(QtOf(&edit), static_cast<Qt::Key>(key), modifiers);
+    QCOMPARE(QtOf(&edit)->text(), after);
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboardAfter);
+    QCOMPARE(seen, keys);
+    QCOMPARE(changed, changes);
+}
+
+// Undo brings back the text before the last edit; what it puts back arrives like any other text.
+void VclTest::undoBringsBackTheTextBeforeTheLastEditUnderTheRules() {
+    TForm window(nullptr);
+    TEdit edit(&window, {.Name = "edit", .Bounds = {0, 0, 80, 27}, .Text = "", .MaxLength = 2});
+    QByteArray seen;
+    int changes = 0;
+    edit.OnKeyPress = [&](char& key) { seen += key; };
+    edit.OnChange = [&] { ++changes; };
+    QtOf(&edit)->insert("5");
+    QtOf(&edit)->selectAll();
+    QTest::keyClick(QtOf(&edit), Qt::Key_4);
+    QCOMPARE(edit.Text(), "4");
+    seen.clear();
+    changes = 0;
+    QtOf(&edit)->undo();
+    QCOMPARE(edit.Text(), "5");
+    QCOMPARE(seen, QByteArray("5"));
+    QCOMPARE(changes, 1);
 }
 
 void VclTest::theProgramsOwnTextsAreNotFiltered() {

@@ -1,14 +1,15 @@
 #pragma once
 
-#include <string_view>
+#include <string>
 
 // The colours the forms are laid out with; system colours follow the desktop's palette.
 enum class TColor { clDefault, clBtnFace, clWindowText, clWhite, clRed };
 
 // A font as laid out. Where "宋体" is missing, an implementation falls back to a face that shows
-// Simplified Chinese and has digits of equal width, so the count never jiggles.
+// Simplified Chinese and has digits of equal width, so the count never jiggles. It owns its name:
+// a control keeps its font to lay its text out again at another DPI.
 struct TFont {
-    std::string_view Name = "宋体";
+    std::string Name = "宋体";
     int Height = -19; // negative: the height of the characters in pixels, as laid out
     TColor Color = TColor::clWindowText;
 };

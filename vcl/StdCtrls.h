@@ -3,11 +3,14 @@
 #include "Controls.h"
 #include "Graphics.h"
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+class EntryFilter;
 
 struct TLabelDescription {
     std::string_view Name;
@@ -39,8 +42,8 @@ struct TEditDescription {
 // their control codes. A handler that sets the key to 0 keeps the character out of the box.
 // Text that arrives any other way (pasted, dropped, from an input method, written by a screen
 // reader or voice control) goes through the same handler and is taken whole or not at all, judged
-// whole before it is cut to MaxLength (see EditJudge.h). Only the program's own SetText is not
-// filtered.
+// whole before it is cut to MaxLength. Only the program's own SetText is not filtered. The rules
+// and their order are the same on every implementation (EntryFilter.h).
 class TEdit : public TControl {
   public:
     TEdit(TComponent* owner, const TEditDescription& description);
@@ -53,12 +56,9 @@ class TEdit : public TControl {
     // The program's own texts are not filtered.
     void SetText(std::string_view text);
 
-    // For the implementations: passes key codes to OnKeyPress one by one; false as soon as one
-    // is refused (set to 0) or the handler failed.
-    bool PassKeys(std::string_view codes);
-    // For the implementations: whether text arriving without typing is taken (all of its
-    // characters pass OnKeyPress as they would when typed, control characters as 0).
-    bool AdmitsArriving(std::u32string_view inserted);
+    // For the implementations: the rules their native box follows, from its first text `text`,
+    // cut to `maxLength` (0: no limit); they run OnKeyPress and OnChange.
+    EntryFilter MakeFilter(std::u32string text, std::size_t maxLength);
 };
 
 struct TComboBoxDescription {

@@ -47,10 +47,18 @@ class TApplication : public TComponent {
     void ShowException(const std::exception& error);
     std::function<void(const std::exception& error)> OnException;
 
+    // For the implementations: `form` has put a frame on the screen. Once the main form's first
+    // one is out, the forms it owns are made as soon as the event loop is idle, unless something
+    // needed them earlier: the first frame waits for nothing it does not show.
+    void FormDrawn(const TForm& form);
+
   private:
     void Adopt(std::unique_ptr<TForm> form);
+    void MakeOwnedForms();
 
     std::unique_ptr<TForm> mainForm_;
+    bool mainFormDrawn_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true); // for steps still to run
 };
 
 extern TApplication* Application;

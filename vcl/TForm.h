@@ -5,8 +5,9 @@
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
-#include <string_view>
+#include <vector>
 
 class TPopupMenu;
 
@@ -14,23 +15,25 @@ enum class TFormStyle { fsNormal, fsStayOnTop };
 enum class TPosition { poDesigned, poDefault };
 enum class TBorderIcons { biDefault, biSystemMenuOnly };
 
-// How a form looks when it is created; the forms give theirs in one place.
+// How a form looks when it is created; the forms give theirs in one place. The form keeps it until
+// its window is made.
 struct TFormDescription {
-    std::string_view Name;
-    std::string_view Caption;
+    std::string Name;
+    std::string Caption;
     TBorderIcons BorderIcons = TBorderIcons::biDefault;
     TFormStyle FormStyle = TFormStyle::fsNormal;
     TPosition Position = TPosition::poDesigned;
     TBounds Bounds; // outer size, title bar and frame included, as laid out
     TColor Color = TColor::clBtnFace;
     TFont Font;
-    std::string_view Icon; // the program's icon resource, or empty
+    std::string Icon; // the program's icon resource, or empty
 };
 
 // A top-level window; the program's forms derive from it. Sizes are outer sizes as the forms were
 // laid out; the client area is what is left inside a standard frame, wherever the window manager
 // draws its own. A form with an owner is owned by that form's window too: the window system keeps
-// it above its owner, and it is created hidden.
+// it above its owner, and it is created hidden. Its window, and its components' native parts with
+// it, are made when first needed (see TComponent).
 class TForm : public TControl {
   public:
     explicit TForm(TComponent* owner);
@@ -46,7 +49,9 @@ class TForm : public TControl {
     TFormStyle FormStyle() const;
     void SetWidth(int width);
     void SetHeight(int height);
-    void SetPopupMenu(TPopupMenu* menu);
+    void SetPopupMenu(TPopupMenu* menu) { popupMenu_ = menu; }
+    // The menu a right click on the form opens, or null.
+    TPopupMenu* PopupMenu() const { return popupMenu_; }
 
     void Show();
     // Shows the form modal to the whole application and returns once it is closed.
@@ -61,7 +66,20 @@ class TForm : public TControl {
     static constexpr int FrameHeight = 39;
 
   protected:
+    // How it looks, given before its window is made: the forms describe theirs as they create
+    // their components.
     void Describe(const TFormDescription& description);
     // Focus moves through the controls in this order with Tab.
     void SetTabOrder(std::initializer_list<TControl*> controls);
+
+  private:
+    bool MadeWithOwner() const override { return false; }
+    void ComponentsMade() const override;
+    // Each implementation's: the window as described, and the tab order put into it.
+    TNativePtr MakeWindow();
+    void ApplyTabOrder() const;
+
+    std::optional<TFormDescription> description_; // none: a plain window
+    std::vector<TControl*> tabOrder_;
+    TPopupMenu* popupMenu_ = nullptr;
 };

@@ -7,8 +7,11 @@
 // part (a widget, a window, a timer) through TComponent::Native(), which only the layer's own code
 // looks into. Two implementations stand behind it, chosen when the program is built: vcl/qt/ (Qt
 // Widgets, Linux) and vcl/win32/ (the Win32 API). vcl/common/ holds what both share without any
-// toolkit: the ticker's schedule, the error box's text, the key codes of typed text, and the parts
-// of the components whose behaviour is a rule rather than a widget. Event handlers are
+// toolkit: the ticker's schedule, the error box's text, the key codes of typed text, the entry
+// box's filter, when native parts are made (when first needed, owner first; the dialog after the
+// main form's first frame), and the parts of the components whose behaviour is a rule rather
+// than a widget. An implementation gives how each kind's native part is made and how to run a
+// step once its event loop is idle. Event handlers are
 // std::function members; whatever a handler throws reaches the error box and the program carries
 // on. Components belong to their owner; forms belong to the application object.
 

@@ -255,11 +255,10 @@ class Win32Driver : public FormsDriver {
 
     static std::vector<MenuEntry> ReadEntries(TForm* form) {
         std::vector<MenuEntry> entries;
-        auto* native = static_cast<NativeForm*>(form->Native());
-        if (native->PopupMenu == nullptr) {
+        if (form->PopupMenu() == nullptr) {
             return entries;
         }
-        TPopupMenu& menu = *native->PopupMenu;
+        TPopupMenu& menu = *form->PopupMenu();
         for (int i = 0; i < menu.Count(); ++i) {
             entries.push_back({menu.Items(i)->Caption(), menu.Items(i)->Checked()});
         }

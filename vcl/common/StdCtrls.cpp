@@ -1,18 +1,13 @@
 #include "StdCtrls.h"
 
+#include "EntryFilter.h"
 #include "KeyCodes.h"
 #include "TApplication.h"
 
-bool TEdit::PassKeys(std::string_view codes) {
-    for (char code : codes) {
-        char key = code;
-        if (!CallHandler(OnKeyPress, key) || key == 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool TEdit::AdmitsArriving(std::u32string_view inserted) {
-    return inserted.empty() || PassKeys(KeyCodesOf(inserted, false));
+EntryFilter TEdit::MakeFilter(std::u32string text, std::size_t maxLength) {
+    return {std::move(text),
+            maxLength,
+            {.KeyPress = [this](char& key) { return CallHandler(OnKeyPress, key); },
+             .CodesOf = [](std::u32string_view arriving) { return KeyCodesOf(arriving, false); },
+             .Change = [this] { CallHandler(OnChange); }}};
 }

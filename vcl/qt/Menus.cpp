@@ -22,19 +22,22 @@ MenuAction& ActionOf(const TMenuItem& item) {
 } // namespace
 
 TMenuItem::TMenuItem(TComponent* owner, const TMenuItemDescription& d) : TComponent(owner, d.Name) {
-    auto* menu = NativeAs<QMenu>(owner);
-    auto* action = new MenuAction(ToQString(d.Caption), menu);
-    SetNative(MakeNative(action));
-    action->setObjectName(ToQString(d.Name));
-    action->setCheckable(true);
-    SetChecked(d.Checked);
-    if (menu != nullptr) {
-        menu->addAction(action);
-    }
-    QObject::connect(action, &QAction::triggered, action, [this, action] {
-        // Qt toggles a checkable action on every trigger; put back the mark the form set.
-        action->setChecked(action->checkedByForm);
-        Click();
+    MakeWhenNeeded([this, caption = std::string(d.Caption), checked = d.Checked] {
+        auto* menu = NativeAs<QMenu>(Owner());
+        auto* action = new MenuAction(ToQString(caption), menu);
+        action->setObjectName(ToQString(Name()));
+        action->setCheckable(true);
+        action->checkedByForm = checked;
+        action->setChecked(checked);
+        if (menu != nullptr) {
+            menu->addAction(action);
+        }
+        QObject::connect(action, &QAction::triggered, action, [this, action] {
+            // Qt toggles a checkable action on every trigger; put back the mark the form set.
+            action->setChecked(action->checkedByForm);
+            Click();
+        });
+        return MakeNative(action);
     });
 }
 
@@ -52,9 +55,11 @@ std::string TMenuItem::Caption() const {
 }
 
 TPopupMenu::TPopupMenu(TComponent* owner, std::string_view name) : TComponent(owner, name) {
-    auto* menu = new QMenu(ParentWidgetOf(owner));
-    menu->setObjectName(ToQString(name));
-    SetNative(MakeNative(menu));
+    MakeWhenNeeded([this] {
+        auto* menu = new QMenu(ParentWidgetOf(Owner()));
+        menu->setObjectName(ToQString(Name()));
+        return MakeNative(menu);
+    });
 }
 
 void TPopupMenu::Popup(int x, int y) {

@@ -1,6 +1,6 @@
 #include "StdCtrls.h"
 
-#include "EditJudge.h"
+#include "EntryFilter.h"
 #include "KeyCodes.h"
 #include "QtGraphics.h"
 #include "QtNative.h"
@@ -59,32 +59,25 @@ class LabelWidget : public QLabel {
     bool fitPending_ = false;
 };
 
-// Typed keys pass the component's key handler before Qt sees them. Every change of the text passes
-// QLineEdit's validator, and a text the validator hands back replaces it, also for
-// QLineEdit::setText, which is what Qt's accessible line edit calls (a validator's refusal alone is
-// ignored there). So the filter always accepts, handing back the judged text: the text before the
-// change when the change is refused, or the change cut to the maximum length. QLineEdit's own
-// maximum length stays unlimited: it would cut inserted text before the validator sees it.
+// The seconds box's rules are the entry filter's; this turns the line edit's events into its
+// calls. Typed keys reach the filter before Qt sees them. Every change of the text passes the line
+// edit's validator, and a text the validator hands back replaces it, also for QLineEdit::setText,
+// which is what Qt's accessible line edit calls (a validator's refusal alone is ignored there).
+// So the validator always accepts, handing back the filter's text. QLineEdit's own maximum length
+// stays unlimited: it would cut inserted text before the validator sees it.
 class EditWidget : public QLineEdit {
   public:
     EditWidget(TEdit& edit, QWidget* parent, const QString& text, int maxLength)
-        : QLineEdit(parent), edit_(edit), maxLength_(maxLength) {
-        setValidator(new InsertionFilter(*this));
+        : QLineEdit(parent),
+          filter_(edit.MakeFilter(text.toStdU32String(), static_cast<std::size_t>(maxLength))) {
+        setValidator(new Validator(*this));
         SetText(text); // before the change handler is connected: no change to report yet
-        connect(this, &QLineEdit::textChanged, this, [this](const QString& now) {
-            if (now == committed_) {
-                return; // a refused change put the text back
-            }
-            committed_ = now;
-            CallHandler(edit_.OnChange);
-        });
+        connect(this, &QLineEdit::textChanged, this,
+                [this](const QString& now) { filter_.Shown(now.toStdU32String()); });
     }
 
     void SetText(const QString& text) {
-        settingText_ = true;
-        setText(text);
-        settingText_ = false;
-        committed_ = this->text();
+        filter_.Own([&] { setText(text); });
     }
 
   protected:
@@ -94,19 +87,16 @@ class EditWidget : public QLineEdit {
             QLineEdit::keyPressEvent(event);
             return;
         }
-        if (!edit_.PassKeys(std::string_view(codes->data(), codes->size()))) {
+        if (!filter_.Typed(std::string_view(codes->data(), static_cast<std::size_t>(codes->size())),
+                           [&] { QLineEdit::keyPressEvent(event); })) {
             event->accept();
-            return;
         }
-        typing_ = true;
-        QLineEdit::keyPressEvent(event);
-        typing_ = false;
     }
 
   private:
-    class InsertionFilter : public QValidator {
+    class Validator : public QValidator {
       public:
-        explicit InsertionFilter(EditWidget& edit) : QValidator(&edit), edit_(edit) {}
+        explicit Validator(EditWidget& edit) : QValidator(&edit), edit_(edit) {}
         State validate(QString& input, int& cursor) const override {
             edit_.Judge(input, cursor);
             return Acceptable;
@@ -117,15 +107,12 @@ class EditWidget : public QLineEdit {
     };
 
     void Judge(QString& proposed, int& cursor) {
-        if (settingText_) {
-            return; // the program's own texts are trusted
-        }
-        const EditVerdict verdict =
-            JudgeEdit(committed_.toStdU32String(), proposed.toStdU32String(),
-                      static_cast<std::size_t>(maxLength_), [this](std::u32string_view inserted) {
-                          // Typed keys were filtered already, one by one.
-                          return typing_ || edit_.AdmitsArriving(inserted);
-                      });
+        const std::u32string text = proposed.toStdU32String();
+        // The line edit's change ends at its cursor. A text asked about before it is set (Qt's
+        // accessible line edit does so) replaces the whole text, as setText then does.
+        const std::size_t end =
+            proposed == this->text() ? proposed.left(cursor).toStdU32String().size() : text.size();
+        const EditVerdict verdict = filter_.Proposed(text, end);
         const QString judged = QString::fromStdU32String(verdict.Text);
         if (judged != proposed) {
             proposed = judged;
@@ -134,34 +121,26 @@ class EditWidget : public QLineEdit {
         }
     }
 
-    TEdit& edit_;
-    int maxLength_ = 0; // 0: no limit
-    bool typing_ = false;
-    bool settingText_ = false;
-    QString committed_; // the text before the edit being checked
+    EntryFilter filter_;
 };
 
 } // namespace
 
 TLabel::TLabel(TComponent* owner, const TLabelDescription& d) : TControl(owner, d.Name) {
-    // Copies: the widget may be built later than the description lives.
-    SetNative(MakeNativeFor(owner,
-                            [owner, d, name = std::string(d.Name), caption = std::string(d.Caption),
-                             fontName = std::string(d.Font ? d.Font->Name : "")] {
-                                auto* label = new LabelWidget(ParentWidgetOf(owner));
-                                Place(*label, name, d.Bounds);
-                                if (d.Font) {
-                                    TFont font = *d.Font;
-                                    font.Name = fontName;
-                                    ApplyFont(*label, font);
-                                }
-                                if (d.Color != TColor::clDefault) {
-                                    ApplyColors(*label, TColor::clDefault, d.Color);
-                                }
-                                label->SetCaption(ToQString(caption));
-                                label->setVisible(d.Visible);
-                                return label;
-                            }));
+    // Copies: the widget may be made later than the description lives.
+    MakeWhenNeeded([this, d, caption = std::string(d.Caption)] {
+        auto* label = new LabelWidget(ParentWidgetOf(Owner()));
+        Place(*label, Name(), d.Bounds);
+        if (d.Font) {
+            ApplyFont(*label, *d.Font);
+        }
+        if (d.Color != TColor::clDefault) {
+            ApplyColors(*label, TColor::clDefault, d.Color);
+        }
+        label->SetCaption(ToQString(caption));
+        label->setVisible(d.Visible);
+        return MakeNative(label);
+    });
 }
 
 void TLabel::SetCaption(std::string_view caption) {
@@ -173,12 +152,11 @@ std::string TLabel::Caption() const {
 }
 
 TEdit::TEdit(TComponent* owner, const TEditDescription& d) : TControl(owner, d.Name) {
-    SetNative(MakeNativeFor(
-        owner, [this, owner, d, name = std::string(d.Name), text = std::string(d.Text)] {
-            auto* edit = new EditWidget(*this, ParentWidgetOf(owner), ToQString(text), d.MaxLength);
-            Place(*edit, name, d.Bounds);
-            return edit;
-        }));
+    MakeWhenNeeded([this, d, text = std::string(d.Text)] {
+        auto* edit = new EditWidget(*this, ParentWidgetOf(Owner()), ToQString(text), d.MaxLength);
+        Place(*edit, Name(), d.Bounds);
+        return MakeNative(edit);
+    });
 }
 
 std::string TEdit::Text() const {
@@ -215,18 +193,16 @@ std::optional<QByteArray> TypedKeyCodes(const QKeyEvent& event) {
 }
 
 TComboBox::TComboBox(TComponent* owner, const TComboBoxDescription& d) : TControl(owner, d.Name) {
-    SetNative(
-        MakeNativeFor(owner, [owner, d, name = std::string(d.Name),
-                              items = std::vector<std::string>(d.Items.begin(), d.Items.end())] {
-            auto* combo = new QComboBox(ParentWidgetOf(owner));
-            Place(*combo, name, d.Bounds);
-            combo->setEditable(false);
-            for (const std::string& item : items) {
-                combo->addItem(ToQString(item));
-            }
-            combo->setCurrentIndex(d.ItemIndex);
-            return combo;
-        }));
+    MakeWhenNeeded([this, d, items = std::vector<std::string>(d.Items.begin(), d.Items.end())] {
+        auto* combo = new QComboBox(ParentWidgetOf(Owner()));
+        Place(*combo, Name(), d.Bounds);
+        combo->setEditable(false);
+        for (const std::string& item : items) {
+            combo->addItem(ToQString(item));
+        }
+        combo->setCurrentIndex(d.ItemIndex);
+        return MakeNative(combo);
+    });
 }
 
 int TComboBox::ItemIndex() const {
@@ -242,15 +218,14 @@ std::string TComboBox::Text() const {
 }
 
 TButton::TButton(TComponent* owner, const TButtonDescription& d) : TControl(owner, d.Name) {
-    SetNative(MakeNativeFor(owner, [this, owner, d, name = std::string(d.Name),
-                                    caption = std::string(d.Caption)] {
-        auto* button = new QPushButton(ToQString(caption), ParentWidgetOf(owner));
-        Place(*button, name, d.Bounds);
+    MakeWhenNeeded([this, d, caption = std::string(d.Caption)] {
+        auto* button = new QPushButton(ToQString(caption), ParentWidgetOf(Owner()));
+        Place(*button, Name(), d.Bounds);
         button->setAutoDefault(false);
         button->setDefault(false);
         QObject::connect(button, &QPushButton::clicked, button, [this] { CallHandler(OnClick); });
-        return button;
-    }));
+        return MakeNative(button);
+    });
 }
 
 std::string TButton::Caption() const {

@@ -14,7 +14,6 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr, "Applic
     // A Qt application made by someone else (the test runner) is used, not owned.
     SetNative(
         MakeNative(QApplication::instance() == nullptr ? new QApplication(argc, argv) : nullptr));
-    ForgetFirstFrame();
     Application = this;
 }
 

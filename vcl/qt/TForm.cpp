@@ -57,7 +57,6 @@ class FormWidget : public QWidget {
 
     TFormStyle style = TFormStyle::fsNormal;
     TBorderIcons borderIcons = TBorderIcons::biDefault;
-    TPopupMenu* popupMenu = nullptr;
     QEventLoop* modalLoop = nullptr;
 
     Qt::WindowFlags FlagsFor(TFormStyle wanted) const {
@@ -109,11 +108,11 @@ class FormWidget : public QWidget {
     }
 
     void contextMenuEvent(QContextMenuEvent* event) override {
-        if (popupMenu == nullptr) {
+        if (form_.PopupMenu() == nullptr) {
             QWidget::contextMenuEvent(event);
             return;
         }
-        NativeAs<QMenu>(popupMenu)->popup(event->globalPos());
+        NativeAs<QMenu>(form_.PopupMenu())->popup(event->globalPos());
     }
 
     void showEvent(QShowEvent* event) override {
@@ -150,8 +149,8 @@ class FormWidget : public QWidget {
 
     void paintEvent(QPaintEvent* event) override {
         QWidget::paintEvent(event);
-        if (parentWidget() == nullptr) {
-            FirstFrameShown();
+        if (Application != nullptr) {
+            Application->FormDrawn(form_);
         }
     }
 
@@ -182,39 +181,37 @@ void SetStayOnTopCompanion(StayOnTopCompanionFactory factory) {
     CompanionFactory() = std::move(factory);
 }
 
-TForm::TForm(TComponent* owner) : TControl(owner) {
-    SetNative(MakeFormNative(
-        owner, [this, owner] { return new FormWidget(*this, ParentWidgetOf(owner)); }));
+TNativePtr TForm::MakeWindow() {
+    auto* widget = new FormWidget(*this, ParentWidgetOf(Owner()));
+    if (description_) {
+        const TFormDescription& d = *description_;
+        widget->setObjectName(ToQString(d.Name));
+        widget->setWindowTitle(ToQString(d.Caption));
+        widget->borderIcons = d.BorderIcons;
+        widget->style = d.FormStyle;
+        widget->setWindowFlags(widget->FlagsFor(d.FormStyle));
+        ApplyFont(*widget, d.Font);
+        ApplyColors(*widget, TColor::clDefault, d.Color);
+        widget->resize(d.Bounds.Width - FrameWidth, d.Bounds.Height - FrameHeight);
+        if (d.Position == TPosition::poDesigned) {
+            widget->move(d.Bounds.Left, d.Bounds.Top);
+        }
+        if (!d.Icon.empty()) {
+            widget->setWindowIcon(ResourceIcon(d.Icon));
+        }
+    }
+    return MakeNative(widget);
 }
 
-TForm::~TForm() = default;
-
-void TForm::Describe(const TFormDescription& d) {
-    SetName(d.Name);
-    // Kept until the widget exists: the texts the description points to may not live so long.
-    const std::string name(d.Name);
-    const std::string caption(d.Caption);
-    const std::string fontName(d.Font.Name);
-    const std::string icon(d.Icon);
-    Native()->WhenBuilt([d, name, caption, fontName, icon](QObject& object) {
-        auto& widget = static_cast<FormWidget&>(object);
-        widget.setObjectName(ToQString(name));
-        widget.setWindowTitle(ToQString(caption));
-        widget.borderIcons = d.BorderIcons;
-        widget.style = d.FormStyle;
-        widget.setWindowFlags(widget.FlagsFor(d.FormStyle));
-        TFont font = d.Font;
-        font.Name = fontName;
-        ApplyFont(widget, font);
-        ApplyColors(widget, TColor::clDefault, d.Color);
-        widget.resize(d.Bounds.Width - FrameWidth, d.Bounds.Height - FrameHeight);
-        if (d.Position == TPosition::poDesigned) {
-            widget.move(d.Bounds.Left, d.Bounds.Top);
+void TForm::ApplyTabOrder() const {
+    QWidget* previous = nullptr;
+    for (TControl* control : tabOrder_) {
+        QWidget* widget = NativeAs<QWidget>(control);
+        if (previous != nullptr) {
+            QWidget::setTabOrder(previous, widget);
         }
-        if (!icon.empty()) {
-            widget.setWindowIcon(ResourceIcon(icon));
-        }
-    });
+        previous = widget;
+    }
 }
 
 std::string TForm::Caption() const {
@@ -239,10 +236,6 @@ void TForm::SetHeight(int height) {
     widget.resize(widget.width(), height - FrameHeight);
 }
 
-void TForm::SetPopupMenu(TPopupMenu* menu) {
-    WidgetOf(*this).popupMenu = menu;
-}
-
 void TForm::Show() {
     WidgetOf(*this).show();
 }
@@ -262,18 +255,4 @@ void TForm::ShowModal() {
 
 void TForm::Close() {
     WidgetOf(*this).close();
-}
-
-void TForm::SetTabOrder(std::initializer_list<TControl*> controls) {
-    // Queued after the controls' own widgets when those wait.
-    Native()->WhenBuilt([order = std::vector<TControl*>(controls)](QObject&) {
-        QWidget* previous = nullptr;
-        for (TControl* control : order) {
-            QWidget* widget = NativeAs<QWidget>(control);
-            if (previous != nullptr) {
-                QWidget::setTabOrder(previous, widget);
-            }
-            previous = widget;
-        }
-    });
 }

@@ -41,16 +41,7 @@ LRESULT CALLBACK WakeProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
 }
 
 HWND WakeWindow() {
-    static const HWND window = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = &WakeProcedure;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"DefenceTimerTicker";
-        RegisterClassExW(&windowClass);
-        return CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                               nullptr, windowClass.hInstance, nullptr);
-    }();
+    static const HWND window = MakeMessageWindow(L"DefenceTimerTicker", &WakeProcedure);
     return window;
 }
 

@@ -6,7 +6,11 @@ namespace {
 
 class NativeMenu : public TNativeComponent {
   public:
-    NativeMenu() : Menu(CreatePopupMenu()) {}
+    NativeMenu() : Menu(CreatePopupMenu()) {
+        if (Menu == nullptr) {
+            CouldNotMake("a menu");
+        }
+    }
     ~NativeMenu() override { DestroyMenu(Menu); }
 
     HMENU Menu;
@@ -28,11 +32,13 @@ NativeMenuItem& NativeOf(const TMenuItem& item) {
 } // namespace
 
 TMenuItem::TMenuItem(TComponent* owner, const TMenuItemDescription& d) : TComponent(owner, d.Name) {
-    auto& menu = *static_cast<NativeMenu*>(owner->Native());
-    const UINT id = ++menu.LastId;
-    AppendMenuW(menu.Menu, MF_STRING | (d.Checked ? MF_CHECKED : MF_UNCHECKED), id,
-                Wide(d.Caption).c_str());
-    SetNative(TNativePtr(new NativeMenuItem(menu.Menu, id)));
+    MakeWhenNeeded([this, caption = Wide(d.Caption), checked = d.Checked] {
+        auto& menu = *static_cast<NativeMenu*>(Owner()->Native());
+        const UINT id = ++menu.LastId;
+        AppendMenuW(menu.Menu, MF_STRING | (checked ? MF_CHECKED : MF_UNCHECKED), id,
+                    caption.c_str());
+        return TNativePtr(new NativeMenuItem(menu.Menu, id));
+    });
 }
 
 void TMenuItem::SetChecked(bool checked) {
@@ -53,7 +59,7 @@ std::string TMenuItem::Caption() const {
 }
 
 TPopupMenu::TPopupMenu(TComponent* owner, std::string_view name) : TComponent(owner, name) {
-    SetNative(TNativePtr(new NativeMenu));
+    MakeWhenNeeded([] { return TNativePtr(new NativeMenu); });
 }
 
 void TPopupMenu::Popup(int x, int y) {

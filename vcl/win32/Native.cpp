@@ -1,11 +1,14 @@
 #include "Native.h"
 
+#include "NativeIdle.h"
 #include "TForm.h"
 
 #include <algorithm>
 #include <array>
-#include <deque>
 #include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 std::wstring Wide(std::string_view text) {
@@ -98,6 +101,14 @@ UINT WindowDpi(HWND window) {
     return SystemDpi();
 }
 
+RECT KeptInside(const RECT& place, const RECT& area) {
+    const LONG width = place.right - place.left;
+    const LONG height = place.bottom - place.top;
+    const LONG left = std::max(std::min(place.left, area.right - width), area.left);
+    const LONG top = std::max(std::min(place.top, area.bottom - height), area.top);
+    return {left, top, left + width, top + height};
+}
+
 namespace {
 
 // "宋体" (SimSun) is on every Simplified Chinese Windows, and its digits are of equal width. Where
@@ -171,7 +182,7 @@ HFONT FontFor(const TFont& font, UINT dpi) {
         }
     };
     static Fonts fonts;
-    const auto key = std::make_tuple(std::string(font.Name), font.Height, dpi);
+    const auto key = std::make_tuple(font.Name, font.Height, dpi);
     if (const auto found = fonts.made.find(key); found != fonts.made.end()) {
         return found->second;
     }
@@ -180,6 +191,9 @@ HFONT FontFor(const TFont& font, UINT dpi) {
     HFONT made = CreateFontW(Scale(font.Height, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                              GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                              CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+    if (made == nullptr) {
+        CouldNotMake("the font " + font.Name + " of " + std::to_string(-font.Height) + " px");
+    }
     fonts.made.emplace(key, made);
     return made;
 }
@@ -200,60 +214,85 @@ COLORREF ColorOf(TColor color, COLORREF fallback) {
     return fallback;
 }
 
-namespace {
-
-struct WaitingStep {
-    NativeWindow* Window;
-    std::function<void()> Step;
-};
-
-std::deque<WaitingStep>& WaitingWork() {
-    static std::deque<WaitingStep> work;
-    return work;
+void CouldNotMake(const std::string& what) {
+    const DWORD error = GetLastError();
+    std::string message = "Could not make " + what;
+    wchar_t* reason = nullptr;
+    if (error != 0 &&
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                           FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&reason), 0, nullptr) > 0) {
+        std::wstring text = reason;
+        while (!text.empty() &&
+               (text.back() == L'\n' || text.back() == L'\r' || text.back() == L'.')) {
+            text.pop_back();
+        }
+        message += ": " + Utf8(text);
+    }
+    LocalFree(reason);
+    if (error != 0) {
+        message += " (error " + std::to_string(error) + ")";
+    }
+    throw std::runtime_error(message);
 }
 
-bool firstFrameShown = false;
-
-} // namespace
-
-void RunWaitingWork() {
-    // A step may need a window made by an earlier one, never by a later one: one pass, in order,
-    // also when a step asks for it again.
-    auto& work = WaitingWork();
-    while (!work.empty()) {
-        std::function<void()> step = std::move(work.front().Step);
-        work.pop_front();
-        step();
+void RegisterClassOrFail(const WNDCLASSEXW& windowClass) {
+    if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        CouldNotMake("the window class " + Utf8(windowClass.lpszClassName));
     }
 }
 
-bool FirstFrameShown() {
-    return firstFrameShown;
+HWND MakeMessageWindow(const wchar_t* className, WNDPROC procedure) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = className;
+    RegisterClassOrFail(windowClass);
+    HWND window = CreateWindowExW(0, className, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  windowClass.hInstance, nullptr);
+    if (window == nullptr) {
+        CouldNotMake("the hidden window " + Utf8(className));
+    }
+    return window;
 }
 
-void ForgetFirstFrame() {
-    firstFrameShown = false;
+namespace {
+
+constexpr UINT RunStepMessage = WM_APP + 1;
+
+LRESULT CALLBACK IdleProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == RunStepMessage) {
+        const std::unique_ptr<std::function<void()>> step(
+            reinterpret_cast<std::function<void()>*>(lParam));
+        (*step)();
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void MainFormShown(HWND mainForm) {
-    firstFrameShown = true;
-    // Posted, so that the frame reaches the screen before the wait for the next message.
-    PostMessageW(mainForm, RunWaitingWorkMessage, 0, 0);
+// A hidden window whose posted messages run steps: every message loop delivers them, the modal
+// ones of the dialog, the menu and the error box included.
+HWND IdleWindow() {
+    static const HWND window = MakeMessageWindow(L"DefenceTimerIdle", &IdleProcedure);
+    return window;
+}
+
+} // namespace
+
+// Posted: handled once the messages waiting now are, and before the loop waits again.
+void RunWhenIdle(std::function<void()> step) {
+    auto* posted = new std::function<void()>(std::move(step));
+    if (!PostMessageW(IdleWindow(), RunStepMessage, 0, reinterpret_cast<LPARAM>(posted))) {
+        delete posted;
+    }
 }
 
 NativeWindow::~NativeWindow() {
-    std::erase_if(WaitingWork(), [this](const WaitingStep& step) { return step.Window == this; });
     if (handle_ != nullptr) {
         SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
         DestroyWindow(handle_);
     }
-}
-
-HWND NativeWindow::Handle() {
-    if (waiting_) {
-        RunWaitingWork();
-    }
-    return handle_;
 }
 
 NativeWindow* NativeWindow::Of(HWND window) {
@@ -264,37 +303,23 @@ NativeWindow* NativeWindow::Of(HWND window) {
 
 void NativeWindow::Attach(HWND window) {
     handle_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-}
-
-void NativeWindow::WhenMade(std::function<void()> step) {
-    if (waiting_) {
-        WaitingWork().push_back({this, std::move(step)});
-    } else {
-        step();
+    if (window != nullptr) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
-}
-
-void NativeWindow::Make(bool wait, std::function<void()> make) {
-    waiting_ = wait;
-    WhenMade([this, make = std::move(make)] {
-        waiting_ = false;
-        make();
-    });
 }
 
 void NativeWindow::Layout(UINT) {}
 
-NativeForm& FormOf(TComponent* owner) {
-    for (TComponent* c = owner; c != nullptr; c = c->Owner()) {
-        if (auto* form = dynamic_cast<TForm*>(c)) {
+NativeForm& FormOf(const TComponent* owner) {
+    for (const TComponent* c = owner; c != nullptr; c = c->Owner()) {
+        if (const auto* form = dynamic_cast<const TForm*>(c)) {
             return *static_cast<NativeForm*>(form->Native());
         }
     }
     std::abort(); // every control is created on a form
 }
 
-NativeControl::NativeControl(TComponent* owner, const TBounds& bounds, std::string_view name)
+NativeControl::NativeControl(const TComponent* owner, const TBounds& bounds, std::string_view name)
     : Form(FormOf(owner)), Name(name) {
     LaidOut = bounds;
     Form.Controls.push_back(this);
@@ -306,16 +331,17 @@ void NativeControl::MakeControl(const wchar_t* windowClass, DWORD style, DWORD e
     const auto id =
         static_cast<UINT_PTR>(100 + (std::find(Form.Controls.begin(), Form.Controls.end(), this) -
                                      Form.Controls.begin()));
-    Make(Form.Waiting(), [this, windowClass, style, extendedStyle, id, text = Wide(text),
-                          setUp = std::move(setUp)] {
-        Attach(CreateWindowExW(extendedStyle, windowClass, text.c_str(),
-                               WS_CHILD | WS_CLIPSIBLINGS | style, 0, 0, 0, 0, Form.Handle(),
-                               reinterpret_cast<HMENU>(id), GetModuleHandleW(nullptr), nullptr));
-        if (setUp) {
-            setUp();
-        }
-        Layout(Form.Dpi);
-    });
+    HWND made = CreateWindowExW(extendedStyle, windowClass, Wide(text).c_str(),
+                                WS_CHILD | WS_CLIPSIBLINGS | style, 0, 0, 0, 0, Form.Handle(),
+                                reinterpret_cast<HMENU>(id), GetModuleHandleW(nullptr), nullptr);
+    if (made == nullptr) {
+        CouldNotMake("the window of " + Name);
+    }
+    Attach(made);
+    if (setUp) {
+        setUp();
+    }
+    Layout(Form.Dpi);
 }
 
 NativeControl::~NativeControl() {

@@ -25,6 +25,16 @@ std::u32string Utf32(std::wstring_view text);
 std::wstring Utf16(std::u32string_view text);
 std::wstring WindowText(HWND window);
 
+// Fails loudly when the system could not make `what` (a window, its class, a font): throws with
+// the system's reason, so the error box says so (and, at start-up, the program ends with status
+// 1) instead of the program going on with a null handle that later calls ignore.
+[[noreturn]] void CouldNotMake(const std::string& what);
+// The same for a registered window class: one that exists already is fine.
+void RegisterClassOrFail(const WNDCLASSEXW& windowClass);
+
+// A hidden window that only receives messages, of a class of its own.
+HWND MakeMessageWindow(const wchar_t* className, WNDPROC procedure);
+
 // Dots per inch of the monitor a window is on (96 is the laid-out size).
 UINT WindowDpi(HWND window);
 // The same before any window exists: the primary monitor's.
@@ -35,6 +45,11 @@ inline int Scale(int laidOut, UINT dpi) {
 inline int Unscale(int pixels, UINT dpi) {
     return MulDiv(pixels, 96, static_cast<int>(dpi));
 }
+
+// Where a window placed at `place` goes so that it lies inside `area` (a monitor's work area):
+// moved as little as it takes, never resized; one larger than the area keeps its top-left corner
+// in it.
+RECT KeptInside(const RECT& place, const RECT& area);
 
 // A font as laid out, at a screen's DPI; kept until the program ends, one per size and DPI.
 HFONT FontFor(const TFont& font, UINT dpi);
@@ -51,29 +66,18 @@ class TNativeComponent {
 class NativeForm;
 
 // A window: a form, or a control inside one. Knows its laid-out place and font, so that it can be
-// laid out again at another DPI.
-//
-// A form created with an owner before the main form has shown its first frame (the time dialog at
-// start-up) makes its window, and its controls theirs, only after that frame, or as soon as
-// anything needs one of them: the first frame waits for nothing it does not show. The work that
-// makes them waits in one queue and runs in the order it was asked for.
+// laid out again at another DPI. It is made with its window (see TComponent for when).
 class NativeWindow : public TNativeComponent {
   public:
     ~NativeWindow() override;
 
-    // The window, made first (with all the work waiting before it) if it is still to come.
-    HWND Handle();
+    HWND Handle() const { return handle_; }
     TBounds LaidOut;
     std::optional<TFont> Font; // the form's when not given
 
     // The native part of a window, from its handle; null for windows that are not the program's.
     static NativeWindow* Of(HWND window);
     void Attach(HWND window);
-    bool Waiting() const { return waiting_; }
-    // Runs `step` now, or in the queue when this window is still to come.
-    void WhenMade(std::function<void()> step);
-    // Makes the window with `make` now, or once the program's first frame is shown when `wait`.
-    void Make(bool wait, std::function<void()> make);
 
     // A notification from the control (WM_COMMAND), and the colours of a static control.
     virtual void Command(WORD /*code*/) {}
@@ -83,25 +87,13 @@ class NativeWindow : public TNativeComponent {
 
   private:
     HWND handle_ = nullptr;
-    bool waiting_ = false;
 };
-
-// Runs all waiting work, in order. Runs by itself once the main form's first frame is shown.
-void RunWaitingWork();
-// Until the main form has shown a frame, a form created with an owner waits.
-bool FirstFrameShown();
-// A new application object starts: no frame of it has been shown yet.
-void ForgetFirstFrame();
-// The main form is on the screen: what waits is made as soon as the message loop gets to it.
-void MainFormShown(HWND mainForm);
-// The message that makes it, posted to the main form.
-constexpr UINT RunWaitingWorkMessage = WM_APP + 1;
 
 // The child controls' common part: created inside their form, laid out with it.
 class NativeControl : public NativeWindow {
   public:
     // Only records the control: each kind makes its window with MakeControl, then sets it up.
-    NativeControl(TComponent* owner, const TBounds& bounds, std::string_view name);
+    NativeControl(const TComponent* owner, const TBounds& bounds, std::string_view name);
     ~NativeControl() override;
 
     void Layout(UINT dpi) override;
@@ -111,8 +103,7 @@ class NativeControl : public NativeWindow {
     std::string Name;
 
   protected:
-    // Makes the control's window in its form, runs `setUp` on it and lays it out; all of it waits
-    // with the form.
+    // Makes the control's window in its form, runs `setUp` on it and lays it out.
     void MakeControl(const wchar_t* windowClass, DWORD style, DWORD extendedStyle,
                      std::string_view text, std::function<void()> setUp = {});
 };
@@ -123,7 +114,6 @@ class NativeForm : public NativeWindow {
 
     TForm& Component;
     TFont FormFont;
-    TPopupMenu* PopupMenu = nullptr;
     std::vector<NativeControl*> Controls;
     UINT Dpi = 96;
     bool TopMost = false;
@@ -153,7 +143,7 @@ struct TimerWakeMessage {
 TimerWakeMessage TimerWakeOf(const TNativeComponent& wake);
 
 // The native part of a form component or of a control on one.
-NativeForm& FormOf(TComponent* owner);
+NativeForm& FormOf(const TComponent* owner);
 // True for the windows of the program's forms; the message loop gives them dialog keys (Tab).
 bool IsFormWindow(HWND window);
 // Dialog keys (Tab and the arrows between controls) for the program's forms; true when taken.

@@ -1,6 +1,6 @@
 #include "StdCtrls.h"
 
-#include "EditJudge.h"
+#include "EntryFilter.h"
 #include "KeyCodes.h"
 #include "Native.h"
 #include "TApplication.h"
@@ -9,6 +9,7 @@
 #include <imm.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ template <class Native> Native& NativeOf(const TComponent& component) {
 // lets clicks through to the form, so a right click on it opens the form's menu.
 class NativeLabel : public NativeControl {
   public:
-    NativeLabel(TComponent* owner, const TLabelDescription& d)
+    NativeLabel(const TComponent* owner, const TLabelDescription& d)
         : NativeControl(owner, d.Bounds, d.Name), Background(d.Color) {
         Font = d.Font;
         MakeControl(L"STATIC", SS_LEFT | SS_NOPREFIX | (d.Visible ? WS_VISIBLE : 0), 0, d.Caption);
@@ -69,75 +70,82 @@ class NativeLabel : public NativeControl {
     HBRUSH brush_ = nullptr;
 };
 
-// The entry box: an EDIT control whose messages pass through EntryFilter first.
+// The entry box: an EDIT control whose messages are turned into the entry filter's calls before
+// the control sees them.
 class NativeEdit : public NativeControl {
   public:
-    NativeEdit(TEdit& edit, TComponent* owner, const TEditDescription& d)
-        : NativeControl(owner, d.Bounds, d.Name), Edit(edit) {
-        MakeControl(L"EDIT", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, d.Text,
-                    [this, maxLength = d.MaxLength] {
-                        if (maxLength > 0) {
-                            SendMessageW(Handle(), EM_LIMITTEXT, static_cast<WPARAM>(maxLength), 0);
-                        }
-                        SetWindowSubclass(Handle(), &EntryFilter, 0,
-                                          reinterpret_cast<DWORD_PTR>(this));
-                    });
+    NativeEdit(TEdit& edit, const TComponent* owner, const TEditDescription& d)
+        : NativeControl(owner, d.Bounds, d.Name),
+          Filter(edit.MakeFilter(Utf32(Wide(d.Text)), static_cast<std::size_t>(d.MaxLength))) {
+        // No limit of the control's own: the filter cuts what is too long, after judging it.
+        MakeControl(
+            L"EDIT", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, d.Text, [this] {
+                SetWindowSubclass(Handle(), &Messages, 0, reinterpret_cast<DWORD_PTR>(this));
+            });
     }
-    ~NativeEdit() override {
-        if (!Waiting()) {
-            RemoveWindowSubclass(Handle(), &EntryFilter, 0);
-        }
-    }
+    ~NativeEdit() override { RemoveWindowSubclass(Handle(), &Messages, 0); }
 
     void Command(WORD code) override {
         if (code == EN_CHANGE) {
-            CallHandler(Edit.OnChange);
+            Filter.Shown(Utf32(WindowText(Handle())));
         }
     }
 
-    // The program's own text, and a judged one, go in unfiltered.
-    void SetTrusted(const std::wstring& text) {
-        trusted_ = true;
-        SetWindowTextW(Handle(), text.c_str());
-        trusted_ = false;
+    // The program's own text, unfiltered.
+    void SetOwn(const std::wstring& text) {
+        Filter.Own([&] {
+            SendMessageW(Handle(), OwnTextMessage, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        });
     }
 
-    TEdit& Edit;
+    EntryFilter Filter;
     wchar_t PendingHighSurrogate = 0;
 
   private:
-    bool trusted_ = false;
+    // The program's own text comes as a message of its own: every WM_SETTEXT is from outside.
+    static constexpr UINT OwnTextMessage = WM_APP + 10;
 
-    static LRESULT CALLBACK EntryFilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                        UINT_PTR, DWORD_PTR data);
+    static LRESULT CALLBACK Messages(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR, DWORD_PTR data);
 };
 
-// The text the box would hold with its selection replaced by `text`.
-std::wstring WithSelectionReplaced(HWND edit, std::wstring_view text) {
+// A change the box proposes: the text it would hold, and where its cursor would be after it.
+struct Proposal {
+    std::u32string Text;
+    std::size_t End = 0;
+};
+
+// The box's selection replaced by `text`, as typing, pasting and an input method do.
+Proposal SelectionReplacedBy(HWND edit, std::wstring_view text) {
     DWORD start = 0;
     DWORD end = 0;
     SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    std::wstring proposed = WindowText(edit);
-    proposed.replace(start, end - start, text);
-    return proposed;
+    const std::wstring now = WindowText(edit);
+    const std::wstring before = now.substr(0, start) + std::wstring(text);
+    return {Utf32(before + now.substr(std::min<std::size_t>(end, now.size()))),
+            Utf32(before).size()};
 }
 
-// A change that was not typed and is not the program's own (pasted, from an input method, written
-// by a screen reader or another program) is judged whole by the same key handler, before it is
-// cut to the box's limit: taken when every character it adds would be taken typed, and otherwise
-// left out entirely.
-void ApplyArriving(NativeEdit& native, std::wstring_view proposed) {
-    const auto limit =
-        static_cast<std::size_t>(SendMessageW(native.Handle(), EM_GETLIMITTEXT, 0, 0));
-    const EditVerdict verdict = JudgeEdit(
-        Utf32(WindowText(native.Handle())), Utf32(proposed), limit,
-        [&native](std::u32string_view inserted) { return native.Edit.AdmitsArriving(inserted); });
+// Puts a change into the box as the filter decides: as the control makes it itself (`asProposed`,
+// when given) if taken as proposed, otherwise the decided text with the cursor after what was
+// taken; nothing when refused.
+void Put(NativeEdit& native, const Proposal& proposal,
+         const std::function<void()>& asProposed = {}) {
+    const EditVerdict verdict = native.Filter.Proposed(proposal.Text, proposal.End);
     if (verdict.Refused) {
         return;
     }
-    native.SetTrusted(Utf16(verdict.Text));
+    if (asProposed && verdict.Text == proposal.Text) {
+        asProposed();
+        return;
+    }
+    HWND window = native.Handle();
+    if (Utf32(WindowText(window)) != verdict.Text) {
+        DefSubclassProc(window, WM_SETTEXT, 0,
+                        reinterpret_cast<LPARAM>(Utf16(verdict.Text).c_str()));
+    }
     const auto cursor = static_cast<WPARAM>(Utf16(verdict.Text.substr(0, verdict.Cursor)).size());
-    SendMessageW(native.Handle(), EM_SETSEL, cursor, static_cast<LPARAM>(cursor));
+    SendMessageW(window, EM_SETSEL, cursor, static_cast<LPARAM>(cursor));
 }
 
 std::wstring ClipboardText(HWND owner) {
@@ -152,6 +160,14 @@ std::wstring ClipboardText(HWND owner) {
         CloseClipboard();
     }
     return text;
+}
+
+void Paste(NativeEdit& native) {
+    Put(native, SelectionReplacedBy(native.Handle(), ClipboardText(native.Handle())));
+}
+
+bool Held(int key) {
+    return (GetKeyState(key) & 0x8000) != 0;
 }
 
 // An input method's finished text, taken from it rather than letting it arrive character by
@@ -170,13 +186,13 @@ std::wstring ImeResult(HWND window) {
     return text;
 }
 
-// Typed characters reach OnKeyPress as their code page 936 bytes, one call per byte, before the
-// box sees them; a refused one never reaches it. Enter and Escape come here as their control
-// codes too, instead of being taken by the dialog keys; Tab still moves the focus. Pasted text,
-// an input method's result and text set from outside are judged whole. (A plain EDIT control
-// takes no dropped text.)
-LRESULT CALLBACK NativeEdit::EntryFilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                         UINT_PTR, DWORD_PTR data) {
+// Typed characters (WM_CHAR) are typed keys; Enter and Escape come here as their control codes
+// too, instead of being taken by the dialog keys; Tab still moves the focus. Pasted text (by any
+// key, the context menu or a middle click), an input method's result and text set or replaced
+// from outside arrive. Keys that remove or copy text, and undo, are the control's own. (A plain
+// EDIT control takes no dropped text.)
+LRESULT CALLBACK NativeEdit::Messages(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR, DWORD_PTR data) {
     auto& native = *reinterpret_cast<NativeEdit*>(data);
     switch (message) {
     case WM_GETDLGCODE: {
@@ -199,37 +215,51 @@ LRESULT CALLBACK NativeEdit::EntryFilter(HWND window, UINT message, WPARAM wPara
             typed.insert(typed.begin(), native.PendingHighSurrogate);
         }
         native.PendingHighSurrogate = 0;
-        if (!native.Edit.PassKeys(KeyCodesOf(Utf32(typed), true))) {
-            return 0;
-        }
-        for (wchar_t c : typed) {
-            DefSubclassProc(window, WM_CHAR, c, lParam);
-        }
+        native.Filter.Typed(KeyCodesOf(Utf32(typed), true), [&] {
+            const auto asTyped = [&] {
+                for (wchar_t c : typed) {
+                    DefSubclassProc(window, WM_CHAR, c, lParam);
+                }
+            };
+            if (unit < 0x20 || unit == 0x7f) {
+                asTyped(); // Backspace and the control's other editing keys
+            } else {
+                Put(native, SelectionReplacedBy(window, typed), asTyped);
+            }
+        });
         return 0;
     }
-    case WM_PASTE:
-        ApplyArriving(native, WithSelectionReplaced(window, ClipboardText(window)));
+    case WM_KEYDOWN:
+        // Shift+Insert pastes; the control's own paste code for it sends no WM_PASTE (Wine).
+        if (wParam == VK_INSERT && Held(VK_SHIFT) && !Held(VK_MENU)) {
+            Paste(native);
+            return 0;
+        }
+        break;
+    case WM_PASTE: // the context menu's Paste, Ctrl+V passed by the key handler, a middle click
+        Paste(native);
         return 0;
     case WM_IME_COMPOSITION:
         if ((lParam & GCS_RESULTSTR) != 0) {
-            ApplyArriving(native, WithSelectionReplaced(window, ImeResult(window)));
+            Put(native, SelectionReplacedBy(window, ImeResult(window)));
             return 0;
         }
         break;
-    case WM_SETTEXT: // from outside: a screen reader, voice control, another program
-        if (!native.trusted_) {
-            ApplyArriving(native, lParam != 0 ? reinterpret_cast<const wchar_t*>(lParam) : L"");
-            return TRUE;
-        }
-        break;
+    case WM_IME_CHAR: // an input method's character that did not come as a finished result
+        Put(native, SelectionReplacedBy(window, std::wstring(1, static_cast<wchar_t>(wParam))));
+        return 0;
+    case WM_SETTEXT: { // from outside: a screen reader, voice control, another program
+        const std::u32string text =
+            Utf32(lParam != 0 ? reinterpret_cast<const wchar_t*>(lParam) : L"");
+        Put(native, {text, text.size()});
+        return TRUE;
+    }
     case EM_REPLACESEL:
-        if (!native.trusted_) {
-            ApplyArriving(
-                native, WithSelectionReplaced(
-                            window, lParam != 0 ? reinterpret_cast<const wchar_t*>(lParam) : L""));
-            return 0;
-        }
-        break;
+        Put(native, SelectionReplacedBy(
+                        window, lParam != 0 ? reinterpret_cast<const wchar_t*>(lParam) : L""));
+        return 0;
+    case OwnTextMessage:
+        return DefSubclassProc(window, WM_SETTEXT, 0, lParam);
     default:
         break;
     }
@@ -238,7 +268,7 @@ LRESULT CALLBACK NativeEdit::EntryFilter(HWND window, UINT message, WPARAM wPara
 
 class NativeComboBox : public NativeControl {
   public:
-    NativeComboBox(TComponent* owner, const TComboBoxDescription& d)
+    NativeComboBox(const TComponent* owner, const TComboBoxDescription& d)
         : NativeControl(owner, d.Bounds, d.Name) {
         std::vector<std::wstring> items;
         for (std::string_view item : d.Items) {
@@ -269,7 +299,7 @@ class NativeComboBox : public NativeControl {
 
 class NativeButton : public NativeControl {
   public:
-    NativeButton(TButton& button, TComponent* owner, const TButtonDescription& d)
+    NativeButton(TButton& button, const TComponent* owner, const TButtonDescription& d)
         : NativeControl(owner, d.Bounds, d.Name), Button(button) {
         MakeControl(L"BUTTON", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, d.Caption);
     }
@@ -286,7 +316,12 @@ class NativeButton : public NativeControl {
 } // namespace
 
 TLabel::TLabel(TComponent* owner, const TLabelDescription& d) : TControl(owner, d.Name) {
-    SetNative(TNativePtr(new NativeLabel(owner, d)));
+    // The description's texts, kept until the control is made.
+    MakeWhenNeeded([this, d = d, caption = std::string(d.Caption)]() mutable {
+        d.Name = Name();
+        d.Caption = caption;
+        return TNativePtr(new NativeLabel(Owner(), d));
+    });
 }
 
 void TLabel::SetCaption(std::string_view caption) {
@@ -300,24 +335,29 @@ std::string TLabel::Caption() const {
 }
 
 TEdit::TEdit(TComponent* owner, const TEditDescription& d) : TControl(owner, d.Name) {
-    SetNative(TNativePtr(new NativeEdit(*this, owner, d)));
+    MakeWhenNeeded([this, d = d, text = std::string(d.Text)]() mutable {
+        d.Name = Name();
+        d.Text = text;
+        return TNativePtr(new NativeEdit(*this, Owner(), d));
+    });
 }
 
 std::string TEdit::Text() const {
     return Utf8(WindowText(NativeOf<NativeEdit>(*this).Handle()));
 }
 
-// An unchanged text is no change: OnChange runs only when the text becomes another.
 void TEdit::SetText(std::string_view text) {
-    auto& native = NativeOf<NativeEdit>(*this);
-    const std::wstring wide = Wide(text);
-    if (WindowText(native.Handle()) != wide) {
-        native.SetTrusted(wide);
-    }
+    NativeOf<NativeEdit>(*this).SetOwn(Wide(text));
 }
 
 TComboBox::TComboBox(TComponent* owner, const TComboBoxDescription& d) : TControl(owner, d.Name) {
-    SetNative(TNativePtr(new NativeComboBox(owner, d)));
+    MakeWhenNeeded(
+        [this, d = d, items = std::vector<std::string>(d.Items.begin(), d.Items.end())]() mutable {
+            const std::vector<std::string_view> views(items.begin(), items.end());
+            d.Name = Name();
+            d.Items = views;
+            return TNativePtr(new NativeComboBox(Owner(), d));
+        });
 }
 
 int TComboBox::ItemIndex() const {
@@ -344,7 +384,11 @@ std::string TComboBox::Text() const {
 }
 
 TButton::TButton(TComponent* owner, const TButtonDescription& d) : TControl(owner, d.Name) {
-    SetNative(TNativePtr(new NativeButton(*this, owner, d)));
+    MakeWhenNeeded([this, d = d, caption = std::string(d.Caption)]() mutable {
+        d.Name = Name();
+        d.Caption = caption;
+        return TNativePtr(new NativeButton(*this, Owner(), d));
+    });
 }
 
 std::string TButton::Caption() const {

@@ -8,7 +8,6 @@ TApplication::TApplication(int&, char**) : TComponent(nullptr, "Application") {
     // The common controls of version 6 (the manifest asks for them), in the desktop's style.
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
-    ForgetFirstFrame();
     Application = this;
 }
 
@@ -26,7 +25,6 @@ void TApplication::Run() {
         return;
     }
     mainForm_->Show();
-    MainFormShown(static_cast<NativeWindow*>(mainForm_->Native())->Handle());
     MSG message{};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (!TakeDialogMessage(message)) {

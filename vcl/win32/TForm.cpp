@@ -4,6 +4,7 @@
 #include "Native.h"
 #include "TApplication.h"
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -29,14 +30,19 @@ LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         const auto* created = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         static_cast<NativeForm*>(created->lpCreateParams)->Attach(window);
     }
-    if (message == RunWaitingWorkMessage) {
-        RunWaitingWork();
-        return 0;
-    }
     if (auto* form = static_cast<NativeForm*>(NativeWindow::Of(window))) {
-        LRESULT result = 0;
-        if (form->Receive(message, wParam, lParam, result)) {
-            return result;
+        // What fails here (laying out again at another DPI) reaches the error box, as a
+        // handler's failure does; nothing is thrown on through the system's frames.
+        try {
+            LRESULT result = 0;
+            if (form->Receive(message, wParam, lParam, result)) {
+                return result;
+            }
+        } catch (const std::exception& error) {
+            if (Application != nullptr) {
+                Application->ShowException(error);
+            }
+            return 0;
         }
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -49,7 +55,7 @@ HICON ProgramIcon(int sizeMetric) {
 }
 
 void RegisterFormClass() {
-    static const ATOM registered = [] {
+    static const bool registered = [] {
         WNDCLASSEXW windowClass{};
         windowClass.cbSize = sizeof windowClass;
         windowClass.lpfnWndProc = &FormProcedure;
@@ -60,7 +66,8 @@ void RegisterFormClass() {
         // The program's icon (MAINICON in its resources) labels its windows and taskbar entry.
         windowClass.hIcon = ProgramIcon(SM_CXICON);
         windowClass.hIconSm = ProgramIcon(SM_CXSMICON);
-        return RegisterClassExW(&windowClass);
+        RegisterClassOrFail(windowClass);
+        return true;
     }();
     (void)registered;
 }
@@ -70,6 +77,24 @@ void RegisterFormClass() {
 void ApplyTopMost(HWND window, bool topMost) {
     SetWindowPos(window, topMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+// A form's designed place, scaled to the screen's DPI, can leave the screen (the dialog's 418, 259
+// is 836, 518 at 200 %, past a 1280 × 800 screen's edges): it is moved into the work area of the
+// monitor it is mostly on.
+void KeepInsideWorkArea(HWND window) {
+    RECT place{};
+    GetWindowRect(window, &place);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromRect(&place, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        return;
+    }
+    const RECT kept = KeptInside(place, monitor.rcWork);
+    if (kept.left != place.left || kept.top != place.top) {
+        SetWindowPos(window, nullptr, kept.left, kept.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 using DisableState = std::pair<HWND, std::vector<HWND>>; // the modal form, those disabled
@@ -159,7 +184,7 @@ bool NativeForm::Receive(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& re
         }
         return false;
     case WM_CONTEXTMENU: {
-        if (PopupMenu == nullptr) {
+        if (Component.PopupMenu() == nullptr) {
             return false;
         }
         POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
@@ -167,14 +192,15 @@ bool NativeForm::Receive(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& re
             at = {0, 0};
             ClientToScreen(Handle(), &at);
         }
-        PopupMenuAt(*PopupMenu, at);
+        PopupMenuAt(*Component.PopupMenu(), at);
         return true;
     }
     case WM_ACTIVATE:
-        // The focus comes back to the control that had it when the form was left.
+        // The focus comes back to the control that had it when the form was left; a form
+        // activated minimised takes no focus, as the system's own handling gives it none.
         if (LOWORD(wParam) == WA_INACTIVE) {
             Focus = GetFocus();
-        } else {
+        } else if (HIWORD(wParam) == 0) {
             SetFocus(Focus != nullptr && IsChild(Handle(), Focus)
                          ? Focus
                          : GetNextDlgTabItem(Handle(), nullptr, FALSE));
@@ -194,42 +220,50 @@ bool NativeForm::Receive(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& re
     }
 }
 
-TForm::TForm(TComponent* owner) : TControl(owner) {
-    SetNative(TNativePtr(new NativeForm(*this)));
-}
-
-TForm::~TForm() = default;
-
-void TForm::Describe(const TFormDescription& d) {
+TNativePtr TForm::MakeWindow() {
     RegisterFormClass();
-    SetName(d.Name);
-    NativeForm& native = NativeOf(*this);
-    native.FormFont = d.Font;
-    native.LaidOut = d.Bounds;
-    native.TopMost = d.FormStyle == TFormStyle::fsStayOnTop;
+    const TFormDescription d = description_.value_or(TFormDescription{});
+    auto native = std::make_unique<NativeForm>(*this);
+    native->FormFont = d.Font;
+    native->LaidOut = d.Bounds;
+    native->TopMost = d.FormStyle == TFormStyle::fsStayOnTop;
     // A form owned by another is owned by its window when shown: always above it, never in the
     // taskbar.
-    auto* ownerForm = dynamic_cast<TForm*>(Owner());
-    if (ownerForm != nullptr) {
-        native.Owner = NativeOf(*ownerForm).Handle();
+    if (const auto* ownerForm = dynamic_cast<const TForm*>(Owner())) {
+        native->Owner = NativeOf(*ownerForm).Handle();
     }
-    native.Make(ownerForm != nullptr && !FirstFrameShown(),
-                [this, &native, d, caption = Wide(d.Caption)] {
-                    const UINT dpi = SystemDpi();
-                    // poDefault: the system chooses the first place; the size is the laid-out one.
-                    const bool systemPlace = d.Position == TPosition::poDefault;
-                    CreateWindowExW(WS_EX_CONTROLPARENT | (native.TopMost ? WS_EX_TOPMOST : 0),
-                                    FormClass, caption.c_str(), StyleFor(d.BorderIcons),
-                                    systemPlace ? CW_USEDEFAULT : Scale(d.Bounds.Left, dpi),
-                                    systemPlace ? CW_USEDEFAULT : Scale(d.Bounds.Top, dpi),
-                                    Scale(d.Bounds.Width, dpi), Scale(d.Bounds.Height, dpi),
-                                    nullptr, nullptr, GetModuleHandleW(nullptr), &native);
-                    native.Dpi = WindowDpi(native.Handle());
-                    if (native.Dpi != dpi) { // on a monitor of another DPI than the primary one
-                        SetWidth(d.Bounds.Width);
-                        SetHeight(d.Bounds.Height);
-                    }
-                });
+    const UINT dpi = SystemDpi();
+    // poDefault: the system chooses the first place; the size is the laid-out one.
+    const bool systemPlace = d.Position == TPosition::poDefault;
+    if (CreateWindowExW(WS_EX_CONTROLPARENT | (native->TopMost ? WS_EX_TOPMOST : 0), FormClass,
+                        Wide(d.Caption).c_str(), StyleFor(d.BorderIcons),
+                        systemPlace ? CW_USEDEFAULT : Scale(d.Bounds.Left, dpi),
+                        systemPlace ? CW_USEDEFAULT : Scale(d.Bounds.Top, dpi),
+                        Scale(d.Bounds.Width, dpi), Scale(d.Bounds.Height, dpi), nullptr, nullptr,
+                        GetModuleHandleW(nullptr), native.get()) == nullptr) {
+        native->Attach(nullptr); // a window that got as far as its first message is gone again
+        CouldNotMake("the window of " + (Name().empty() ? std::string("a form") : Name()));
+    }
+    native->Dpi = WindowDpi(native->Handle());
+    if (native->Dpi != dpi) { // on a monitor of another DPI than the primary one
+        SetWindowPos(native->Handle(), nullptr, 0, 0, Scale(d.Bounds.Width, native->Dpi),
+                     Scale(d.Bounds.Height, native->Dpi),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (!systemPlace) {
+        KeepInsideWorkArea(native->Handle());
+    }
+    return TNativePtr(native.release());
+}
+
+// Tab moves through the controls in the order of their windows: this order.
+void TForm::ApplyTabOrder() const {
+    HWND previous = HWND_TOP;
+    for (const TControl* control : tabOrder_) {
+        HWND window = static_cast<NativeWindow*>(control->Native())->Handle();
+        SetWindowPos(window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        previous = window;
+    }
 }
 
 std::string TForm::Caption() const {
@@ -264,12 +298,11 @@ void TForm::SetHeight(int height) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TForm::SetPopupMenu(TPopupMenu* menu) {
-    NativeOf(*this).PopupMenu = menu;
-}
-
 void TForm::Show() {
     NativeOf(*this).Show();
+    if (Application != nullptr) {
+        Application->FormDrawn(*this); // shown and updated: drawn
+    }
 }
 
 void TForm::ShowModal() {
@@ -315,20 +348,4 @@ void TForm::Close() {
     } else {
         native.Hide();
     }
-}
-
-// Tab moves through the controls in the order of their windows: this order.
-void TForm::SetTabOrder(std::initializer_list<TControl*> controls) {
-    std::vector<NativeWindow*> windows;
-    for (TControl* control : controls) {
-        windows.push_back(static_cast<NativeWindow*>(control->Native()));
-    }
-    NativeOf(*this).WhenMade([windows = std::move(windows)] {
-        HWND previous = HWND_TOP;
-        for (NativeWindow* native : windows) {
-            HWND window = native->Handle();
-            SetWindowPos(window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-            previous = window;
-        }
-    });
 }
