@@ -17,6 +17,17 @@ from test_fullscreen import drawn_bottom_first, top_level, viewable
 SETTLE = 0.5
 
 
+def minimised(window):
+    # Some window managers keep a minimised window mapped, marked hidden.
+    return "HIDDEN" in net_wm_state(window) or not viewable(window)
+
+
+def minimise(window, what=None):
+    """Minimises the window as its title bar's button or a task bar does."""
+    subprocess.run(["xdotool", "windowminimize", str(window)], check=True, timeout=TIMEOUT)
+    wait_for(lambda: minimised(window), f"{what or f'window {window:#x}'} minimised")
+
+
 def follows(wm):
     """Whether the timer attaches itself to the slides (WM_TRANSIENT_FOR) under this window
     manager, or None when it depends on what it sees (a window manager it does not know)."""
@@ -31,6 +42,64 @@ def follows(wm):
 # Window managers on which nothing a program can do lifts it above a full-screen window: only
 # the user's window rule does (see the README).
 COVERED_WITHOUT_A_RULE = ("jwm",)
+
+# Window managers that keep to the timer's Motif hints, which offer no minimise: a request to
+# minimise it is ignored, so the presenter cannot minimise it there.
+NEVER_MINIMISE_THE_TIMER = ("icewm", "mutter", "gnome shell")
+
+
+# Another client that asks the window manager to minimise a window once it is told to go, and
+# again each time the window is mapped: a window manager that keeps minimising the timer along
+# with minimised slides, however often it is shown again. Prints how often it saw the window
+# mapped once its input closes.
+KEEP_MINIMISING = """
+import select, sys
+from Xlib import X, display, protocol
+shown = display.Display()
+root = shown.screen().root
+window = shown.create_resource_object("window", int(sys.argv[1]))
+window.change_attributes(event_mask=X.StructureNotifyMask)
+change_state = shown.intern_atom("WM_CHANGE_STATE")
+def minimise():
+    message = protocol.event.ClientMessage(window=window, client_type=change_state,
+                                           data=(32, [3, 0, 0, 0, 0]))
+    root.send_event(message, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+    shown.flush()
+shown.sync()
+print("ready", flush=True)
+sys.stdin.readline()
+minimise()
+maps = 0
+while True:
+    readable = select.select([shown.fileno(), sys.stdin], [], [])[0]
+    if sys.stdin in readable:
+        break
+    while shown.pending_events():
+        if shown.next_event().type == X.MapNotify:
+            maps += 1
+            minimise()
+print(maps, flush=True)
+"""
+
+
+class KeepMinimising:
+    def __init__(self, window):
+        self.process = subprocess.Popen(["/usr/bin/python3", "-c", KEEP_MINIMISING, str(window)],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.process.stdout.readline()
+
+    def go(self):
+        self.process.stdin.write("go\n")
+        self.process.stdin.flush()
+
+    def maps(self):
+        """How often the window was mapped since go(); the helper ends."""
+        return int(self.process.communicate("", timeout=TIMEOUT)[0])
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
 
 
 def slide_coloured_share(area):
@@ -161,17 +230,23 @@ class SlideShowTest(unittest.TestCase):
         key("F5")
         wait_for(lambda: "FULLSCREEN" not in net_wm_state(slides.window), "the slides windowed")
         self.assert_shown_unlinked(slides_active=True)
+        # Windowed, the slides are minimised, then the timer, by the presenter: both stay so (the
+        # timer once came back by itself, as if minimised along with slides it had followed).
+        if not any(part in self.wm.lower() for part in NEVER_MINIMISE_THE_TIMER):
+            minimise(slides.window)
+            minimise(self.window, "the timer, by the presenter, and staying so")
+            pump(SETTLE)
+            self.assertTrue(minimised(self.window), "shown again against the presenter's minimise")
+            activate(self.window)  # both back, as from the task bar
         activate(slides.window)
+        # Named active, a window that was minimised may be mapped a moment later (awesome).
+        wait_for(lambda: viewable(slides.window), "the slides shown")
         key("F5")
         wait_for(lambda: "FULLSCREEN" in net_wm_state(slides.window), "the slides full screen")
         self.assert_above(slides)
 
         # Minimised and brought back, the slides never take the timer with them.
-        subprocess.run(["xdotool", "windowminimize", str(slides.window)], check=True,
-                       timeout=TIMEOUT)
-        # Some window managers keep a minimised window mapped, marked hidden.
-        wait_for(lambda: "HIDDEN" in net_wm_state(slides.window) or not viewable(slides.window),
-                 "the slides minimised")
+        minimise(slides.window)
         if self.follows:
             # Some minimise it once more along with the slides just after it was shown again
             # (Metacity, now and then): done here on purpose, the timer comes back all the same.
@@ -201,6 +276,22 @@ class SlideShowTest(unittest.TestCase):
         slides.close()
         self.assert_shown_unlinked()
         self.assertEqual(self.timer.window(COUNTDOWN_CAPTION), self.window)
+
+    def test_a_window_manager_minimising_the_timer_again_and_again_is_not_fought(self):
+        """The slides minimised, the window manager minimises the timer along, and again each
+        time it is shown (FVWM once did, every few milliseconds): the timer is brought back a
+        few times, each time once the window manager has answered, then left as it wants."""
+        if not self.above or self.follows is False:
+            self.skipTest(f"{self.wm} does not need the timer attached")
+        slides = self.start(PdfPresentation)
+        self.assert_above(slides)
+        keeper = KeepMinimising(self.window)
+        self.addCleanup(keeper.close)
+        minimise(slides.window)
+        keeper.go()
+        pump(4.0)
+        maps = keeper.maps()
+        self.assertLessEqual(maps, 4, f"shown {maps} times in 4 s, each minimised again at once")
 
     def test_slides_on_another_desktop_bring_the_timer_along(self):
         """Slides started on another desktop than the timer's: attached, it comes along."""
