@@ -73,8 +73,8 @@ Decision AboveCore::On(const Event& event, const Facts& facts) {
     case EventKind::PopupClosed:
         // Once the command chosen there has run (it may open the dialog): at the next wake.
         // No longer kept on top, only while the timer still has the keyboard.
-        if (keptOnTop_) {
-            ArmHandBack(true);
+        if (keptOnTop_ || facts.activeIsOurs) {
+            ArmHandBack(HandBackAfter::Menu);
         }
         break;
     case EventKind::Destroyed:
@@ -178,6 +178,19 @@ void AboveCore::Stop() {
     seenCovered_ = false;
     bringBack_ = {};
     handBack_ = {};
+    // Asked to activate the slides even when they are active already: window managers raise
+    // what they activate (FVWM left the slides under the timer they had the keyboard from).
+    if (const WindowFacts* slides = facts_->Of(keyboardFrom_);
+        slides != nullptr && slides->fullScreen && !slides->hidden && slides->viewable) {
+        Do(ActionKind::Activate, keyboardFrom_);
+        if (facts_->activeIsOurs) {
+            // Until the window manager has answered, the timer made active again (its menu
+            // closing) gives it back again.
+            ArmHandBack(HandBackAfter::Menu);
+            handBack_.requests = 1;
+            handBack_.checkAt = now_ + HandBackRetry;
+        }
+    }
 }
 
 void AboveCore::WatchActive() {
@@ -269,7 +282,7 @@ void AboveCore::WriteLink() {
     }
     Do(ActionKind::Link, followed_);
     if (Has(Quirk::FocusesNewLink)) {
-        ArmHandBack(false);
+        ArmHandBack(HandBackAfter::Link);
     }
     if (Has(Quirk::RaisesLinkOnlyWhenAsked)) {
         Do(ActionKind::Raise);
@@ -366,11 +379,11 @@ void AboveCore::Answered() {
     }
 }
 
-// After the menu (or the dialog) it is checked soon, once the command chosen there has run;
-// after a link, when the timer is made active.
-void AboveCore::ArmHandBack(bool checkSoon) {
-    handBack_ = {.pending = true, .requests = 0, .until = now_ + HandBackWait};
-    if (checkSoon) {
+// After the menu (or the dialog, or 取消置顶) it is checked at once, once the command chosen there
+// has run; after a link, when the timer is made active.
+void AboveCore::ArmHandBack(HandBackAfter after) {
+    handBack_ = {.pending = true, .after = after, .requests = 0, .until = now_ + HandBackWait};
+    if (after == HandBackAfter::Menu) {
         handBack_.checkAt = now_;
     }
 }
@@ -389,6 +402,12 @@ void AboveCore::TryHandBack() {
     }
     if (facts_->menuOrDialogOpen) {
         handBack_ = {}; // still in the menu or the dialog, whose closing asks again
+        return;
+    }
+    // No longer kept on top, it is given back once: the slides (or any other window) having it,
+    // a timer made active again is the presenter's choice (from the task bar, say).
+    if (!keptOnTop_ && facts_->active != 0 && !facts_->activeIsOurs) {
+        handBack_ = {};
         return;
     }
     // Until then, whenever the timer is active: on a busy machine the window manager may make it

@@ -179,7 +179,8 @@ class AboveCore {
     void TimerChanged();
     void ShowAgain();
     void Answered();
-    void ArmHandBack(bool checkSoon);
+    enum class HandBackAfter { Menu, Link };
+    void ArmHandBack(HandBackAfter after);
     void TryHandBack();
     void Wake();
     bool Minimised() const;
@@ -217,7 +218,8 @@ class AboveCore {
 
     struct {
         bool pending = false; // menu or dialog closed, link written, or let go: keyboard back
-        int requests = 0;     // asked of the window manager since then
+        HandBackAfter after = HandBackAfter::Menu;
+        int requests = 0; // asked of the window manager since then
         Millis until = 0;
         std::optional<Millis> checkAt;
     } handBack_;

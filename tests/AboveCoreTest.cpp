@@ -413,12 +413,59 @@ TEST(AboveCore, TheTimerMadeActiveLongAfterTheMenuKeepsTheKeyboard) {
     EXPECT_FALSE(Did(desk.last, Activate)) << desk.log;
 }
 
-TEST(AboveCore, NoLongerKeptOnTopTheLinkGoesAndItIsDone) {
-    Desk desk(Desktop::Openbox);
+// Issue 18: after 取消置顶 the keyboard stayed with the timer, and the slides did not cover it.
+TEST(AboveCore, NoLongerKeptOnTopTheTimerGivesTheKeyboardBackAndThenIsDone) {
+    for (const Desktop desktop :
+         {Desktop::Openbox, Desktop::KWinX11, Desktop::Marco, Desktop::Metacity, Desktop::Xfwm4,
+          Desktop::MutterX11, Desktop::Awesome, Desktop::Jwm}) {
+        Desk desk(desktop);
+        desk.SlidesShown();
+        desk.Pass(3000);
+        desk.Activate(Timer); // clicked for its menu
+        const Decision stopped = desk.Send(EventKind::Stop);
+        EXPECT_FALSE(Did(stopped, Link)) << desk.log;
+        EXPECT_TRUE(Did(stopped, Activate, Slides)) << desk.log;
+        EXPECT_FALSE(desk.core.Done()) << desk.log;
+        // The menu's closing comes after the command ran.
+        desk.Send(EventKind::PopupClosed);
+        EXPECT_TRUE(Did(desk.Pass(0), Activate, Slides)) << RowOf(desktop).name << "\n" << desk.log;
+        desk.Activate(Slides);
+        EXPECT_FALSE(Did(desk.last, Link)) << desk.log;
+        EXPECT_TRUE(desk.core.Done()) << RowOf(desktop).name << "\n" << desk.log;
+    }
+}
+
+// Given back once, the keyboard is the presenter's again: activated from the task bar just
+// after, the timer keeps it.
+TEST(AboveCore, NoLongerKeptOnTopTheTimerActivatedAgainKeepsTheKeyboard) {
+    Desk desk(Desktop::Xfwm4);
     desk.SlidesShown();
+    desk.Pass(3000);
+    desk.Activate(Timer);
+    desk.Send(EventKind::Stop);
+    desk.Activate(Slides); // clicked by the presenter before the menu's closing came
+    desk.Send(EventKind::PopupClosed);
+    desk.Activate(Timer);
+    EXPECT_FALSE(Did(desk.Pass(5000), Activate)) << desk.log;
+    EXPECT_TRUE(desk.core.Done()) << desk.log;
+}
+
+// FVWM: the slides had the keyboard already, but the timer stayed drawn over them.
+TEST(AboveCore, NoLongerKeptOnTopWhileTheSlidesHaveTheKeyboardTheyAreRaisedAndItIsDone) {
+    Desk desk(Desktop::Fvwm);
+    desk.SlidesShown();
+    desk.Pass(3000);
     const Decision stopped = desk.Send(EventKind::Stop);
     EXPECT_TRUE(Did(stopped, Unlink) && Did(stopped, Unwatch, Slides)) << desk.log;
+    EXPECT_EQ(Count(stopped, Activate), 1) << desk.log;
+    EXPECT_TRUE(Did(stopped, Activate, Slides)) << desk.log;
     EXPECT_TRUE(desk.core.Done()) << desk.log;
+    // Slides that are no longer full screen are not raised.
+    Desk windowed(Desktop::Fvwm);
+    windowed.SlidesShown();
+    windowed.slides.fullScreen = false;
+    windowed.Send(EventKind::ActiveState, Slides);
+    EXPECT_FALSE(Did(windowed.Send(EventKind::Stop), Activate)) << windowed.log;
 }
 
 TEST(AboveCore, AwesomeRestacksTheTimerUnderTheSlidesWhenLettingGoForGood) {

@@ -277,6 +277,21 @@ class SlideShowTest(unittest.TestCase):
         self.assert_shown_unlinked()
         self.assertEqual(self.timer.window(COUNTDOWN_CAPTION), self.window)
 
+    def test_no_longer_on_top_the_slides_have_the_keyboard_and_cover_it(self):
+        """取消置顶 over full-screen slides: the next key turns the page, and the slides cover the
+        timer at once, without the presenter clicking them first."""
+        if not self.above:
+            self.skipTest(f"on {self.wm} the slides cover the timer whatever it does")
+        slides = self.start(PdfPresentation)
+        self.assert_above(slides)
+        self.to_the_timer()
+        self.timer.choose(self.window, "取消置顶")
+        self.assert_slides_in_control(slides)
+        self.wait(slides, lambda: self.covered(slides), "the slides over the timer")
+        pump(SETTLE)
+        self.assertEqual(active_window(), slides.window, self.situation(slides))
+        self.assertTrue(self.covered(slides), self.situation(slides))
+
     def test_a_window_manager_minimising_the_timer_again_and_again_is_not_fought(self):
         """The slides minimised, the window manager minimises the timer along, and again each
         time it is shown (FVWM once did, every few milliseconds): the timer is brought back a
