@@ -39,7 +39,7 @@ Decision AboveCore::On(const Event& event, const Facts& facts) {
         if (keptOnTop_) {
             Update();
         }
-        TryHandBack();
+        TryHandBack(false);
         break;
     case EventKind::ActiveState:
         if (keptOnTop_ && Watches(event.window)) {
@@ -75,6 +75,13 @@ Decision AboveCore::On(const Event& event, const Facts& facts) {
         // No longer kept on top, only while the timer still has the keyboard.
         if (keptOnTop_ || facts.activeIsOurs) {
             ArmHandBack(HandBackAfter::Menu);
+        }
+        break;
+    case EventKind::Pressed:
+        // The presenter's own click: the keyboard a new link might have given the timer is
+        // the presenter's now (a right click opens the menu, whose closing gives it back).
+        if (handBack_.after == HandBackAfter::Link) {
+            handBack_ = {};
         }
         break;
     case EventKind::Destroyed:
@@ -391,7 +398,7 @@ void AboveCore::ArmHandBack(HandBackAfter after) {
 // Clicked for its menu, or left through its dialog, the timer has the keyboard; once back from
 // there, the keyboard belongs to the full-screen slides again, or the presenter's next key goes
 // astray.
-void AboveCore::TryHandBack() {
+void AboveCore::TryHandBack(bool woken) {
     if (!handBack_.pending) {
         return;
     }
@@ -422,6 +429,13 @@ void AboveCore::TryHandBack() {
         handBack_ = {};
         return;
     }
+    // Made active by a click on it, the timer opens its menu at once: not taken away from it.
+    if (handBack_.after == HandBackAfter::Link && handBack_.requests == 0 && !woken) {
+        if (!handBack_.checkAt) {
+            handBack_.checkAt = now_ + PressWait;
+        }
+        return;
+    }
     Do(ActionKind::Activate, keyboardFrom_);
     ++handBack_.requests;
     handBack_.until = now_ + HandBackWait;
@@ -433,7 +447,7 @@ void AboveCore::TryHandBack() {
 void AboveCore::Wake() {
     if (handBack_.checkAt && now_ >= *handBack_.checkAt) {
         handBack_.checkAt.reset();
-        TryHandBack();
+        TryHandBack(true);
     }
     if (handBack_.pending && now_ >= handBack_.until) {
         handBack_ = {};

@@ -35,6 +35,7 @@ enum class EventKind {
     TimerLink,     // the timer's WM_TRANSIENT_FOR or window type was written (the toolkit does)
     Restacked,     // a frame among the root's children was restacked
     PopupClosed,   // the timer's menu or dialog closed
+    Pressed,       // the presenter pressed a mouse button on the timer
     Destroyed,     // a watched window was destroyed (`window`)
     Wake,          // the time the core asked to be woken at has come
 };
@@ -132,6 +133,9 @@ class AboveCore {
     // While the timer keeps the keyboard, it is asked back again this much later.
     static constexpr Millis HandBackRetry = 300;
     static constexpr int MaxHandBackRequests = 10;
+    // Made active while a new link may have given it the keyboard, the timer waits this long for
+    // the presenter's own click (the window manager activates before it hands the click on).
+    static constexpr Millis PressWait = 250;
     // After letting go of slides that may still take the timer along, or after it was shown again
     // where the window manager minimises it once more: a loss then is the window manager's doing.
     static constexpr Millis BringBackWait = 2000;
@@ -181,7 +185,7 @@ class AboveCore {
     void Answered();
     enum class HandBackAfter { Menu, Link };
     void ArmHandBack(HandBackAfter after);
-    void TryHandBack();
+    void TryHandBack(bool woken);
     void Wake();
     bool Minimised() const;
     bool OnAnotherDesktop() const;

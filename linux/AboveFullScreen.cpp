@@ -5,8 +5,10 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -185,9 +187,10 @@ class AboveSession : public QObject, public QAbstractNativeEventFilter {
     AboveSession& operator=(const AboveSession&) = delete;
 
     static AboveSession* Of(std::uint32_t window);
-    void KeepOnTop(bool on);
+    void KeepOnTop(QWindow* window, bool on);
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void Handle(const Event& event);
@@ -204,6 +207,7 @@ class AboveSession : public QObject, public QAbstractNativeEventFilter {
     static std::vector<AboveSession*>& Live();
 
     xcb_connection_t* connection_;
+    QPointer<QWindow> qwindow_; // for the presenter's clicks
     std::uint32_t window_;
     std::uint32_t root_;
     Atoms atoms_;
@@ -287,8 +291,22 @@ AboveSession::~AboveSession() {
     xcb_flush(connection_);
 }
 
-void AboveSession::KeepOnTop(bool on) {
+void AboveSession::KeepOnTop(QWindow* window, bool on) {
+    if (on && window != qwindow_) {
+        if (qwindow_ != nullptr) {
+            qwindow_->removeEventFilter(this);
+        }
+        qwindow_ = window;
+        qwindow_->installEventFilter(this);
+    }
     Handle({.kind = on ? EventKind::Start : EventKind::Stop});
+}
+
+bool AboveSession::eventFilter(QObject*, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        Handle({.kind = EventKind::Pressed});
+    }
+    return false;
 }
 
 void AboveSession::Handle(const Event& event) {
@@ -632,14 +650,15 @@ std::unique_ptr<AboveFullScreen> AboveFullScreen::Start(QWindow* window) {
         std::free(geometry);
         session = new AboveSession(connection, id, root); // owned by the application object
     }
-    session->KeepOnTop(true);
-    return std::unique_ptr<AboveFullScreen>(new AboveFullScreen(session));
+    session->KeepOnTop(window, true);
+    return std::unique_ptr<AboveFullScreen>(new AboveFullScreen(session, window));
 }
 
-AboveFullScreen::AboveFullScreen(AboveSession* session) : session_(session) {}
+AboveFullScreen::AboveFullScreen(AboveSession* session, QWindow* window)
+    : session_(session), window_(window) {}
 
 AboveFullScreen::~AboveFullScreen() {
     if (session_ != nullptr) {
-        session_->KeepOnTop(false);
+        session_->KeepOnTop(window_, false);
     }
 }

@@ -28,6 +28,7 @@ class AboveFullScreen : public StayOnTopCompanion {
     AboveFullScreen& operator=(const AboveFullScreen&) = delete;
 
   private:
-    explicit AboveFullScreen(AboveSession* session);
+    AboveFullScreen(AboveSession* session, QWindow* window);
     QPointer<AboveSession> session_;
+    QPointer<QWindow> window_;
 };

@@ -18,6 +18,7 @@ constexpr std::array EventNames{
     std::pair{EventKind::TimerLink, std::string_view("TimerLink")},
     std::pair{EventKind::Restacked, std::string_view("Restacked")},
     std::pair{EventKind::PopupClosed, std::string_view("PopupClosed")},
+    std::pair{EventKind::Pressed, std::string_view("Pressed")},
     std::pair{EventKind::Destroyed, std::string_view("Destroyed")},
     std::pair{EventKind::Wake, std::string_view("Wake")},
 };

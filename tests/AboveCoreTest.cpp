@@ -468,6 +468,43 @@ TEST(AboveCore, NoLongerKeptOnTopWhileTheSlidesHaveTheKeyboardTheyAreRaisedAndIt
     EXPECT_FALSE(Did(windowed.Send(EventKind::Stop), Activate)) << windowed.log;
 }
 
+// Metacity, now and then, gives the keyboard to the timer once it is linked to the slides; the
+// presenter clicking the timer just after the link keeps it (a right click opens the menu, which
+// the keyboard taken away would close).
+TEST(AboveCore, AfterALinkTheKeyboardGoesBackUnlessThePresenterClickedTheTimer) {
+    {
+        Desk desk(Desktop::Metacity);
+        desk.SlidesShown();
+        desk.Activate(Timer);
+        EXPECT_FALSE(Did(desk.last, Activate)) << desk.log;
+        EXPECT_TRUE(Did(desk.Pass(AboveCore::PressWait), Activate, Slides)) << desk.log;
+    }
+    {
+        Desk desk(Desktop::Metacity);
+        desk.SlidesShown();
+        desk.Activate(Timer);
+        desk.facts.menuOrDialogOpen = true; // opened by the click, a moment later
+        EXPECT_FALSE(Did(desk.Pass(5000), Activate)) << desk.log;
+    }
+    {
+        Desk desk(Desktop::Metacity);
+        desk.SlidesShown();
+        desk.Activate(Timer);
+        desk.Send(EventKind::Pressed); // a left click, to drag it
+        EXPECT_FALSE(Did(desk.Pass(5000), Activate)) << desk.log;
+    }
+    {
+        // A press does not undo the keyboard's way back after the menu.
+        Desk desk(Desktop::Metacity);
+        desk.SlidesShown();
+        desk.Pass(3000);
+        desk.Activate(Timer);
+        desk.Send(EventKind::PopupClosed);
+        desk.Send(EventKind::Pressed);
+        EXPECT_TRUE(Did(desk.Pass(0), Activate, Slides)) << desk.log;
+    }
+}
+
 TEST(AboveCore, AwesomeRestacksTheTimerUnderTheSlidesWhenLettingGoForGood) {
     for (const Desktop desktop : {Desktop::Awesome, Desktop::IceWM}) {
         Desk desk(desktop);
