@@ -16,33 +16,59 @@ std::string Lower(std::string_view text) {
 
 using enum Quirk;
 
-// What every linking window manager measured so far does, and is answered on every linking row.
-constexpr Quirks Linking = RaisesLinkOnlyWhenAsked | DropsAboveWithLink | TakesLinkAlong |
-                           MinimisesAgainAfterShow | FocusesNewLink;
+// The quirks of a row are those its window manager showed in the scenes: each was taken away in
+// turn and the scenes run again (a quirk left on a row without one is said so). What every row
+// needs stays in the core, not here: the keyboard back to the slides after the timer's menu, its
+// dialog and 取消置顶 (every window manager makes the clicked timer active); the link kept through
+// a moment without an active window, the last active window not ours remembered for the keyboard,
+// the slides' desktop brought to the timer, the active window watched again whenever it is named
+// (the X server gives a closed window's id to the next one), the link written again when the
+// toolkit rewrites it, any frame's restacking looked at (the toolkit drops all but the last
+// notice), and the bring-back bounded, each request waiting for its answer.
+
+// Shown again when the window manager minimised, hid or moved it along with the slides (without
+// it the scenes lose the timer under Openbox, Fluxbox, KWin, Marco, Metacity, IceWM and FVWM), and
+// brought back once more if minimised again just after (Metacity, now and then; the scene does so
+// on purpose). On every linking row: a lost timer is the worst fault, and this acts only on one.
+constexpr Quirks NeverLost = TakesLinkAlong | MinimisesAgainAfterShow;
 
 constexpr std::array Rows{
-    DesktopRow{Desktop::Unknown, "unknown", Route::LinkOnceCovered, Linking | RaisesSlidesOverLink,
+    // Not measured: everything any linking window manager needed.
+    DesktopRow{Desktop::Unknown, "unknown", Route::LinkOnceCovered,
+               NeverLost | RaisesLinkOnlyWhenAsked | DropsAboveWithLink | FocusesNewLink |
+                   RaisesSlidesOverLink,
                "as IceWM, FVWM and awesome"},
-    DesktopRow{Desktop::Openbox, "Openbox", Route::Link, Linking,
+    DesktopRow{Desktop::Openbox, "Openbox", Route::Link, NeverLost,
                "tests/e2e test_slide_show, test_fullscreen (ctest e2e)"},
-    DesktopRow{Desktop::Fluxbox, "Fluxbox", Route::Link, Linking,
+    // The raise after the link: measured by hand when the link was first built; no scene fails
+    // without it today. "Above" is gone from the timer while it is linked (seen in the traces).
+    DesktopRow{Desktop::Fluxbox, "Fluxbox", Route::Link,
+               NeverLost | RaisesLinkOnlyWhenAsked | DropsAboveWithLink,
                "tests/e2e test_slide_show (ctest e2e-fluxbox)"},
-    DesktopRow{Desktop::KWinX11, "KWin", Route::Link, Linking,
+    DesktopRow{Desktop::KWinX11, "KWin", Route::Link, NeverLost,
                "tests/e2e test_slide_show (ctest e2e-kwin_x11)"},
-    DesktopRow{Desktop::Marco, "Marco", Route::LinkAsUtility, Linking,
+    // Marco is Metacity's fork and is given its habit of focusing a new link, which no Marco scene
+    // has shown yet.
+    DesktopRow{Desktop::Marco, "Marco", Route::LinkAsUtility, NeverLost | FocusesNewLink,
                "tests/e2e test_slide_show (ctest e2e-marco)"},
-    DesktopRow{Desktop::Metacity, "Metacity", Route::LinkAsUtility, Linking,
+    // Without the keyboard handed back after the link, the timer brought along to the slides'
+    // desktop kept it.
+    DesktopRow{Desktop::Metacity, "Metacity", Route::LinkAsUtility, NeverLost | FocusesNewLink,
                "tests/e2e test_slide_show (ctest e2e-metacity)"},
     DesktopRow{Desktop::Xfwm4, "Xfwm4", Route::AboveIsEnough, 0,
                "tests/e2e test_fullscreen, test_slide_show (ctest e2e-xfwm4)"},
     DesktopRow{Desktop::MutterX11, "Mutter", Route::AboveIsEnough, 0,
                "tests/e2e test_slide_show (ctest e2e-mutter)"},
-    DesktopRow{Desktop::IceWM, "IceWM", Route::LinkOnceCovered, Linking | RaisesSlidesOverLink,
+    // Without "above" asked for again, or without the raise, the timer stayed under the slides.
+    DesktopRow{Desktop::IceWM, "IceWM", Route::LinkOnceCovered,
+               NeverLost | DropsAboveWithLink | RaisesSlidesOverLink,
                "tests/e2e test_slide_show (ctest e2e-icewm)"},
-    DesktopRow{Desktop::Fvwm, "FVWM", Route::LinkOnceCovered, Linking | RaisesSlidesOverLink,
+    // FVWM shows no "above" in the window's state: whether it drops it cannot be read; kept.
+    DesktopRow{Desktop::Fvwm, "FVWM", Route::LinkOnceCovered, NeverLost | DropsAboveWithLink,
                "tests/e2e test_slide_show (ctest e2e-fvwm)"},
+    // Without "above" asked for again the timer stayed under the slides.
     DesktopRow{Desktop::Awesome, "awesome", Route::LinkOnceCovered,
-               Linking | RaisesSlidesOverLink | RestacksOnlyOnStateChange,
+               NeverLost | DropsAboveWithLink | RestacksOnlyOnStateChange,
                "tests/e2e test_slide_show (ctest e2e-awesome)"},
     DesktopRow{Desktop::Jwm, "JWM", Route::None, 0,
                "tests/e2e test_slide_show: the slides cover it (ctest e2e-jwm)"},
@@ -52,7 +78,9 @@ constexpr std::array Rows{
     DesktopRow{Desktop::GnomeWayland, "GNOME on Wayland", Route::AboveIsEnough, 0,
                "none yet: the Wayland scenes will prove it"},
     // Until the route is built, handled as a window manager not named here.
-    DesktopRow{Desktop::Wlroots, "wlroots (sway)", Route::Unmanaged, Linking | RaisesSlidesOverLink,
+    DesktopRow{Desktop::Wlroots, "wlroots (sway)", Route::Unmanaged,
+               NeverLost | RaisesLinkOnlyWhenAsked | DropsAboveWithLink | FocusesNewLink |
+                   RaisesSlidesOverLink,
                "none yet: the Wayland scenes will prove it"},
     DesktopRow{Desktop::Weston, "Weston", Route::None, 0,
                "none yet: the Wayland scenes will prove it"},

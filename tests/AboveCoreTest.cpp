@@ -118,11 +118,13 @@ TEST(AboveCore, EachRouteLinksTheTimerToTheActiveFullScreenSlidesAsItNeeds) {
         bool asUtility;
         bool raises;
     };
+    // Raised: after the link where only asked for it restacks it (Fluxbox, and where nothing is
+    // known), or once the slides are seen over it (IceWM's restacking, as SlidesShown sends).
     const Case cases[] = {
-        {Desktop::Openbox, true, false, true},       {Desktop::Fluxbox, true, false, true},
-        {Desktop::KWinX11, true, false, true},       {Desktop::Marco, true, true, true},
-        {Desktop::Metacity, true, true, true},       {Desktop::IceWM, true, false, true},
-        {Desktop::Fvwm, true, false, true},          {Desktop::Awesome, true, false, true},
+        {Desktop::Openbox, true, false, false},      {Desktop::Fluxbox, true, false, true},
+        {Desktop::KWinX11, true, false, false},      {Desktop::Marco, true, true, false},
+        {Desktop::Metacity, true, true, false},      {Desktop::IceWM, true, false, true},
+        {Desktop::Fvwm, true, false, false},         {Desktop::Awesome, true, false, false},
         {Desktop::Unknown, true, false, true},       {Desktop::Wlroots, true, false, true},
         {Desktop::Xfwm4, false, false, false},       {Desktop::MutterX11, false, false, false},
         {Desktop::Jwm, false, false, false},         {Desktop::I3, false, false, false},
@@ -165,7 +167,7 @@ TEST(AboveCore, AnUnknownWindowManagerLinksOnlyOnceTheSlidesAreSeenCoveringTheTi
 
 TEST(AboveCore, SlidesLeavingFullScreenOrMinimisedAreLetGo) {
     for (const bool minimised : {false, true}) {
-        Desk desk(Desktop::Openbox);
+        Desk desk(Desktop::Fluxbox);
         desk.SlidesShown();
         if (minimised) {
             desk.slides.hidden = true;
@@ -174,7 +176,7 @@ TEST(AboveCore, SlidesLeavingFullScreenOrMinimisedAreLetGo) {
         }
         const Decision decision = desk.Send(EventKind::ActiveState, Slides);
         EXPECT_TRUE(Did(decision, Unlink)) << desk.log;
-        EXPECT_TRUE(Did(decision, AskAbove)) << desk.log; // Fluxbox dropped it with the link
+        EXPECT_TRUE(Did(decision, AskAbove)) << desk.log; // Fluxbox drops it with the link
         EXPECT_FALSE(Did(decision, Unminimise)) << desk.log;
     }
 }
