@@ -233,12 +233,26 @@ void AboveCore::WatchActive() {
     }
 }
 
+// Slides shown on another desktop than the timer's: the timer comes along, in sight. Asked once;
+// until the window manager has answered (or AnswerWait has passed), not again.
+void AboveCore::BringAlong() {
+    if (!OnAnotherDesktop()) {
+        moveAsked_.reset();
+        return;
+    }
+    const std::uint32_t desktop = facts_->timer.currentDesktop;
+    if (moveAsked_ && moveAsked_->desktop == desktop && now_ < moveAsked_->at + AnswerWait) {
+        return;
+    }
+    Do(ActionKind::MoveToDesktop, 0, desktop);
+    moveAsked_ = {.desktop = desktop, .at = now_};
+}
+
 void AboveCore::Update() {
     const bool wasFollowing = followed_ != 0;
     Follow(active_ != 0 && Wanted(active_) ? active_ : 0);
-    if (followed_ != 0 && OnAnotherDesktop()) {
-        // Slides shown on another desktop than the timer's: the timer comes along, in sight.
-        Do(ActionKind::MoveToDesktop, 0, facts_->timer.currentDesktop);
+    if (followed_ != 0) {
+        BringAlong();
     }
     if (wasFollowing && followed_ == 0) {
         LetGoOfSlides();
@@ -369,6 +383,7 @@ void AboveCore::ShowAgain() {
     bringBack_.until = now_ + AnswerWait;
     if (OnAnotherDesktop()) {
         Do(ActionKind::MoveToDesktop, 0, facts_->timer.currentDesktop);
+        moveAsked_ = {.desktop = facts_->timer.currentDesktop, .at = now_};
     }
     if (Minimised()) {
         Do(ActionKind::Unminimise);

@@ -176,6 +176,7 @@ class AboveCore {
     void Stop();
     void WatchActive();
     void Update();
+    void BringAlong();
     bool Wanted(WindowId window);
     void Follow(WindowId target);
     void WriteLink();
@@ -212,6 +213,12 @@ class AboveCore {
     // dialog: on its way from the slides to the timer it may pass through no active window at
     // all (Xfwm4, now and then), which leaves active_ empty.
     WindowId keyboardFrom_ = 0;
+
+    struct MoveAsked {
+        std::uint32_t desktop = AllDesktops;
+        Millis at = 0;
+    };
+    std::optional<MoveAsked> moveAsked_; // a request to move the timer to the slides' desktop
 
     struct {
         BringBack phase = BringBack::Idle;

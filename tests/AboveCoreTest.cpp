@@ -224,11 +224,21 @@ TEST(AboveCore, AsAUtilityWindowTheTypeComesBackWithTheLinkGoneAndStaysWhileLink
     EXPECT_TRUE(Did(unlinked, Unlink) && Did(unlinked, RestoreType)) << desk.log;
 }
 
+// Asked once, and again only if the window manager has not answered for a while.
 TEST(AboveCore, SlidesOnAnotherDesktopBringTheTimerAlong) {
     Desk desk(Desktop::Openbox);
     desk.facts.timer.currentDesktop = 1;
     desk.SlidesShown();
+    EXPECT_EQ(desk.log.find("MoveToDesktop 1"), desk.log.rfind("MoveToDesktop 1")) << desk.log;
     EXPECT_NE(desk.log.find("MoveToDesktop 1"), std::string::npos) << desk.log;
+    EXPECT_FALSE(Did(desk.Send(EventKind::TimerState), MoveToDesktop)) << desk.log;
+    desk.facts.now += AboveCore::AnswerWait;
+    EXPECT_TRUE(Did(desk.Send(EventKind::TimerState), MoveToDesktop)) << desk.log;
+    desk.facts.timer.desktop = 1;
+    EXPECT_FALSE(Did(desk.Send(EventKind::TimerState), MoveToDesktop)) << desk.log;
+    // Another desktop shown, with the slides on it: asked at once.
+    desk.facts.timer.currentDesktop = 2;
+    EXPECT_TRUE(Did(desk.Send(EventKind::ActiveState, Slides), MoveToDesktop)) << desk.log;
 }
 
 // Issue 16's fault: the window to bring the timer back once more was opened when it started
