@@ -240,7 +240,8 @@ AboveSession::AboveSession(xcb_connection_t* connection, std::uint32_t window, s
         trace_ = std::fopen(path, "ae");
         if (trace_ != nullptr) {
             std::setvbuf(trace_, nullptr, _IOLBF, 0);
-            std::fprintf(trace_, "# process %d, timer 0x%x\n", static_cast<int>(getpid()), window_);
+            std::fprintf(trace_, "%s: process %d, timer 0x%x\n", SessionLine.data(),
+                         static_cast<int>(getpid()), window_);
         }
     }
     wake_.setSingleShot(true);

@@ -390,9 +390,13 @@ std::vector<TraceStep> ReadTrace(std::istream& in) {
     std::string line;
     int number = 0;
     bool awaitingDecision = false;
+    bool newSession = true;
     while (std::getline(in, line)) {
         ++number;
         const std::string_view text = Trim(line);
+        if (text.starts_with(SessionLine)) {
+            newSession = true;
+        }
         if (text.empty() || text.front() == '#') {
             continue;
         }
@@ -410,7 +414,8 @@ std::vector<TraceStep> ReadTrace(std::istream& in) {
         if (!traced) {
             throw std::runtime_error("line " + std::to_string(number) + ": no event: " + line);
         }
-        steps.push_back({*traced, {}, number});
+        steps.push_back({*traced, {}, number, newSession});
+        newSession = false;
         awaitingDecision = true;
     }
     if (awaitingDecision) {

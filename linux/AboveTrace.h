@@ -8,7 +8,8 @@
 //        0x800003=fullscreen,viewable,covers                                  (one line)
 //   1523 -> Watch 0x800003; Link 0x800003; Raise | wake=3023
 //
-// Times are milliseconds from the start of the trace; lines starting with '#' are comments.
+// Times are milliseconds from the start of the trace; lines starting with '#' are comments, and
+// "# session" begins the events one core decided on (one window kept on top, in one process).
 
 #include "AboveCore.h"
 
@@ -37,8 +38,12 @@ std::optional<Decision> ParseDecision(std::string_view line);
 struct TraceStep {
     TracedEvent traced;
     Decision decided;
-    int line = 0; // of the event, from 1
+    int line = 0;               // of the event, from 1
+    bool startsSession = false; // the first event a core decided on
 };
+
+// The line that begins a session in a trace, followed by what it is about.
+inline constexpr std::string_view SessionLine = "# session";
 
 // Throws std::runtime_error naming the line that cannot be read.
 std::vector<TraceStep> ReadTrace(std::istream& in);
