@@ -5,11 +5,12 @@ over the slides, the keyboard staying with the slides, nothing lost on the way).
 
 import os
 import subprocess
+import tempfile
 import unittest
 
-from desktop import (COUNTDOWN_CAPTION, TIMEOUT, Timer, activate, active_window, cardinals,
-                     client_geometry, extents, key, net_wm_state, pump, screenshot, showing,
-                     transient_for, wait_for, wm_name)
+from desktop import (COUNTDOWN_CAPTION, TIMEOUT, OtherWindow, Timer, activate, active_window,
+                     cardinals, client_geometry, extents, key, net_wm_state, pump, screenshot,
+                     showing, transient_for, wait_for, wm_name)
 from slides import SLIDE_COLOUR, FullScreenTerminal, PdfPresentation
 from test_fullscreen import drawn_bottom_first, top_level, viewable
 
@@ -307,6 +308,61 @@ class SlideShowTest(unittest.TestCase):
         pump(4.0)
         maps = keeper.maps()
         self.assertLessEqual(maps, 4, f"shown {maps} times in 4 s, each minimised again at once")
+
+    def test_mutter_starts_slides_without_the_keyboard_under_any_window_kept_on_top(self):
+        """Mutter refuses the keyboard to a new window that a window kept on top overlaps, and
+        stacks it under the one that has the keyboard (LibreOffice Impress's show under its
+        editor): the same with another program's window kept on top as with the timer, which
+        asks nothing of the window manager meanwhile; not so beside an ordinary window."""
+        if "mutter" not in self.wm.lower() and "gnome shell" not in self.wm.lower():
+            self.skipTest("Mutter's own rule")
+        self.timer.stop()
+        editor = OtherWindow("the slides' editor", geometry="900x600+60+60")
+        self.addCleanup(editor.close)
+        trace = tempfile.NamedTemporaryFile(mode="r", suffix=".trace")
+        self.addCleanup(trace.close)
+
+        def slides_beside():
+            activate(editor.window)
+            # Full screen from the start, as a slide show's window is: it overlaps the window kept
+            # on top wherever that is.
+            slides = FullScreenTerminal(click_if_inactive=False)
+            try:
+                pump(1.5)  # time for the window manager to have made up its mind
+                return "DEMANDS_ATTENTION" in net_wm_state(slides.window), \
+                    active_window() == slides.window
+            finally:
+                slides.close()
+
+        timer = Timer({"DEFENCE_TIMER_ABOVE_TRACE": trace.name})
+        self.addCleanup(timer.stop)
+        timer.window()
+        wait_for(lambda: timer.events.counts, "the first tick")
+        beside_the_timer = slides_beside()
+        timer.stop()
+        # Its decisions, written as it made them: watching windows asks nothing of anybody.
+        decided = [line.split(" -> ")[1].split(" | ")[0] for line in trace.read().splitlines()
+                   if " -> " in line]
+        asked = [action for actions in decided for action in actions.split("; ")
+                 if action.split()[0] not in ("nothing", "Watch", "Unwatch")]
+        self.assertTrue(decided, "no trace written")
+        self.assertEqual(asked, [], "the timer asked the window manager for something")
+
+        other = OtherWindow("another program's window kept on top", geometry="145x135+100+100")
+        self.addCleanup(other.close)
+        subprocess.run(["wmctrl", "-i", "-r", hex(other.window), "-b", "add,above"], check=True,
+                       timeout=TIMEOUT)
+        wait_for(lambda: "ABOVE" in net_wm_state(other.window), "the other window kept on top")
+        beside_another = slides_beside()
+        subprocess.run(["wmctrl", "-i", "-r", hex(other.window), "-b", "remove,above"],
+                       check=True, timeout=TIMEOUT)
+        wait_for(lambda: "ABOVE" not in net_wm_state(other.window), "an ordinary window again")
+        beside_an_ordinary_one = slides_beside()
+
+        # (demanding attention, active)
+        self.assertEqual(beside_the_timer, (True, False))
+        self.assertEqual(beside_another, (True, False))
+        self.assertEqual(beside_an_ordinary_one, (False, True))
 
     def test_slides_on_another_desktop_bring_the_timer_along(self):
         """Slides started on another desktop than the timer's: attached, it comes along."""
