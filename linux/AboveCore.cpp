@@ -162,8 +162,8 @@ void AboveCore::Start() {
     Update();
 }
 
-// 取消置顶 (or the window hidden): the link goes, and if the timer or its menu has the keyboard,
-// it goes back to the slides, which then cover the timer at once.
+// 取消置顶 (or the window hidden): the link goes, and the full-screen slides the keyboard came
+// from are activated, which gives them the keyboard and lets them cover the timer at once.
 void AboveCore::Stop() {
     if (!keptOnTop_) {
         return;

@@ -68,12 +68,11 @@ class SlideShow:
 class PdfPresentation(SlideShow):
     """Zathura in its presentation mode: the page fills the screen; F5 leaves and enters it."""
 
-    def __init__(self, click_if_inactive=True):
+    def __init__(self):
         self._folder = tempfile.TemporaryDirectory()
         path = os.path.join(self._folder.name, "slides.pdf")
         write_pdf(path)
-        super().__init__(["zathura", "--mode=presentation", path], "the PDF slide show",
-                         click_if_inactive)
+        super().__init__(["zathura", "--mode=presentation", path], "the PDF slide show")
 
     def close(self):
         super().close()
