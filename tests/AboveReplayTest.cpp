@@ -320,4 +320,22 @@ TEST(AboveReplay, MarcoLinksAsAUtilityWindowAndGetsItsTypeBack) {
     }
 }
 
+// Where "above" is enough, or nothing helps, nothing is linked and nothing is asked of the window
+// manager but the keyboard back to the slides after the timer's menu.
+TEST(AboveReplay, MutterAndJwmAreNeverAskedForMoreThanTheKeyboardAfterTheMenu) {
+    for (const char* name : {"mutter-above-is-enough.trace", "jwm-leaves-slides-alone.trace"}) {
+        const auto steps = Recorded(name);
+        const auto decided = Replay(steps);
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            for (const Action& action : decided[i].actions) {
+                EXPECT_TRUE(
+                    action.kind == Watch || action.kind == Unwatch ||
+                    (action.kind == Activate && steps[i].traced.event.kind == EventKind::Wake))
+                    << name << " line " << steps[i].line << ": " << NameOf(action.kind);
+            }
+        }
+    }
+    EXPECT_EQ(Count(Replay(Recorded("mutter-above-is-enough.trace")), Activate), 1);
+}
+
 } // namespace
