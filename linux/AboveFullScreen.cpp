@@ -1,7 +1,14 @@
 #include "AboveFullScreen.h"
 
+#include "AboveCore.h"
+#include "AboveTrace.h"
+
+#include <QAbstractNativeEventFilter>
 #include <QByteArray>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -10,11 +17,14 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -26,36 +36,79 @@ constexpr std::uint32_t StateRemove = 0;
 constexpr std::uint32_t StateAdd = 1;
 // WM_STATE and WM_CHANGE_STATE: a minimised window.
 constexpr std::uint32_t IconicState = 3;
-// _NET_WM_DESKTOP: on every desktop.
-constexpr std::uint32_t AllDesktops = 0xffffffff;
 // A request sent on the user's behalf, as a task bar sends it: window managers honour it.
 constexpr std::uint32_t SourcePager = 2;
 
+struct Atoms {
+    std::uint32_t activeWindow = 0;
+    std::uint32_t supportingWmCheck = 0;
+    std::uint32_t wmName = 0;
+    std::uint32_t utf8String = 0;
+    std::uint32_t wmState = 0;
+    std::uint32_t wmStateFullScreen = 0;
+    std::uint32_t wmStateHidden = 0;
+    std::uint32_t wmStateAbove = 0;
+    std::uint32_t wmWindowType = 0;
+    std::uint32_t wmWindowTypeUtility = 0;
+    std::uint32_t icccmState = 0;
+    std::uint32_t icccmChangeState = 0;
+    std::uint32_t wmDesktop = 0;
+    std::uint32_t currentDesktop = 0;
+};
+
 // All requests go out before the first reply is awaited: one round trip to the X server, not
 // one per name, while the window is being shown.
-template <std::size_t N>
-std::array<std::uint32_t, N> Intern(xcb_connection_t* connection,
-                                    const std::array<std::string_view, N>& names) {
-    std::array<xcb_intern_atom_cookie_t, N> cookies{};
-    for (std::size_t i = 0; i < N; ++i) {
+Atoms InternAtoms(xcb_connection_t* connection) {
+    constexpr std::array<std::string_view, 14> names{"_NET_ACTIVE_WINDOW",
+                                                     "_NET_SUPPORTING_WM_CHECK",
+                                                     "_NET_WM_NAME",
+                                                     "UTF8_STRING",
+                                                     "_NET_WM_STATE",
+                                                     "_NET_WM_STATE_FULLSCREEN",
+                                                     "_NET_WM_STATE_HIDDEN",
+                                                     "_NET_WM_STATE_ABOVE",
+                                                     "_NET_WM_WINDOW_TYPE",
+                                                     "_NET_WM_WINDOW_TYPE_UTILITY",
+                                                     "WM_STATE",
+                                                     "WM_CHANGE_STATE",
+                                                     "_NET_WM_DESKTOP",
+                                                     "_NET_CURRENT_DESKTOP"};
+    std::array<xcb_intern_atom_cookie_t, names.size()> cookies{};
+    for (std::size_t i = 0; i < names.size(); ++i) {
         cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(names[i].size()),
                                      names[i].data());
     }
-    std::array<std::uint32_t, N> atoms{};
-    for (std::size_t i = 0; i < N; ++i) {
+    std::array<std::uint32_t, names.size()> atoms{};
+    for (std::size_t i = 0; i < names.size(); ++i) {
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
         atoms[i] = reply != nullptr ? reply->atom : std::uint32_t{XCB_ATOM_NONE};
         std::free(reply);
     }
-    return atoms;
+    return {.activeWindow = atoms[0],
+            .supportingWmCheck = atoms[1],
+            .wmName = atoms[2],
+            .utf8String = atoms[3],
+            .wmState = atoms[4],
+            .wmStateFullScreen = atoms[5],
+            .wmStateHidden = atoms[6],
+            .wmStateAbove = atoms[7],
+            .wmWindowType = atoms[8],
+            .wmWindowTypeUtility = atoms[9],
+            .icccmState = atoms[10],
+            .icccmChangeState = atoms[11],
+            .wmDesktop = atoms[12],
+            .currentDesktop = atoms[13]};
+}
+
+xcb_get_property_cookie_t AskProperty(xcb_connection_t* connection, std::uint32_t window,
+                                      std::uint32_t property, std::uint32_t type) {
+    return xcb_get_property(connection, 0, window, property, type, 0, 4096);
 }
 
 // A property's bytes; empty when it or its window is gone (errors are expected here: the
 // windows read belong to other programs and may vanish at any time).
-std::string ReadBytes(xcb_connection_t* connection, std::uint32_t window, std::uint32_t property,
-                      std::uint32_t type) {
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(connection, 0, window, property, type, 0, 4096);
+std::string PropertyBytes(xcb_connection_t* connection, xcb_get_property_cookie_t cookie,
+                          std::uint32_t type) {
     xcb_generic_error_t* error = nullptr;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, &error);
     std::free(error);
@@ -69,9 +122,9 @@ std::string ReadBytes(xcb_connection_t* connection, std::uint32_t window, std::u
     return bytes;
 }
 
-Values ReadValues(xcb_connection_t* connection, std::uint32_t window, std::uint32_t property,
-                  std::uint32_t type) {
-    const std::string bytes = ReadBytes(connection, window, property, type);
+Values PropertyValues(xcb_connection_t* connection, xcb_get_property_cookie_t cookie,
+                      std::uint32_t type) {
+    const std::string bytes = PropertyBytes(connection, cookie, type);
     Values values(bytes.size() / sizeof(std::uint32_t));
     if (!values.empty()) { // an empty vector's data() may be null, which memcpy must not get
         std::memcpy(values.data(), bytes.data(), values.size() * sizeof(std::uint32_t));
@@ -79,10 +132,25 @@ Values ReadValues(xcb_connection_t* connection, std::uint32_t window, std::uint3
     return values;
 }
 
-std::uint32_t ReadValue(xcb_connection_t* connection, std::uint32_t window, std::uint32_t property,
-                        std::uint32_t type) {
-    const Values values = ReadValues(connection, window, property, type);
-    return values.empty() ? 0 : values.front();
+std::optional<std::uint32_t> PropertyValue(xcb_connection_t* connection,
+                                           xcb_get_property_cookie_t cookie, std::uint32_t type) {
+    const Values values = PropertyValues(connection, cookie, type);
+    return values.empty() ? std::nullopt : std::optional(values.front());
+}
+
+bool Contains(const Values& values, std::uint32_t value) {
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+// Whether the window and every window it is in are mapped; false when it is gone.
+bool Viewable(xcb_connection_t* connection, xcb_get_window_attributes_cookie_t cookie) {
+    xcb_generic_error_t* error = nullptr; // another program's window may be gone
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(connection, cookie, &error);
+    std::free(error);
+    const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return viewable;
 }
 
 // Selects events on another program's window, which may be gone already.
@@ -99,50 +167,89 @@ bool WaylandSession() {
            (session != nullptr && std::string_view(session) == "wayland");
 }
 
-} // namespace
-
-std::unique_ptr<AboveFullScreen> AboveFullScreen::Start(QWindow* window) {
-    if (window == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) {
-        return nullptr;
-    }
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
-    if (connection == nullptr) {
-        return nullptr;
-    }
-    const auto id = static_cast<std::uint32_t>(window->winId());
-    xcb_get_geometry_reply_t* geometry =
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
-    if (geometry == nullptr) {
-        return nullptr;
-    }
-    const std::uint32_t root = geometry->root;
-    std::free(geometry);
-    return std::unique_ptr<AboveFullScreen>(new AboveFullScreen(connection, window, root));
+// Milliseconds on the steady clock since the first call: small numbers in the traces.
+Millis Now() {
+    static const auto start = std::chrono::steady_clock::now();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start)
+        .count();
 }
 
-AboveFullScreen::AboveFullScreen(xcb_connection_t* connection, QWindow* window, std::uint32_t root)
-    : connection_(connection), window_(static_cast<std::uint32_t>(window->winId())), root_(root) {
-    const auto atoms =
-        Intern<14>(connection_,
-                   {"_NET_ACTIVE_WINDOW", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME", "UTF8_STRING",
-                    "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_HIDDEN",
-                    "_NET_WM_STATE_ABOVE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_UTILITY",
-                    "WM_STATE", "WM_CHANGE_STATE", "_NET_WM_DESKTOP", "_NET_CURRENT_DESKTOP"});
-    atoms_ = {.activeWindow = atoms[0],
-              .supportingWmCheck = atoms[1],
-              .wmName = atoms[2],
-              .utf8String = atoms[3],
-              .wmState = atoms[4],
-              .wmStateFullScreen = atoms[5],
-              .wmStateHidden = atoms[6],
-              .wmStateAbove = atoms[7],
-              .wmWindowType = atoms[8],
-              .wmWindowTypeUtility = atoms[9],
-              .icccmState = atoms[10],
-              .icccmChangeState = atoms[11],
-              .wmDesktop = atoms[12],
-              .currentDesktop = atoms[13]};
+} // namespace
+
+// Keeps one window above the slides: reads facts for the core, carries out its actions. Lives
+// while the window is kept on top, and after that until the core is done.
+class AboveSession : public QObject, public QAbstractNativeEventFilter {
+  public:
+    AboveSession(xcb_connection_t* connection, std::uint32_t window, std::uint32_t root);
+    ~AboveSession() override;
+    AboveSession(const AboveSession&) = delete;
+    AboveSession& operator=(const AboveSession&) = delete;
+
+    static AboveSession* Of(std::uint32_t window);
+    void KeepOnTop(QWindow* window, bool on);
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void Handle(const Event& event);
+    Facts ReadFacts();
+    void Carry(const Action& action);
+    std::string WindowManagerName();
+    bool IsOurs(std::uint32_t window) const;
+    bool CreatedHere(std::uint32_t window) const;
+    std::uint32_t TopLevel(std::uint32_t window) const;
+    void AskForState(std::uint32_t action, std::uint32_t state);
+    void SendToRoot(std::uint32_t window, std::uint32_t type, std::array<std::uint32_t, 4> data);
+    void EndWhenDone();
+
+    static std::vector<AboveSession*>& Live();
+
+    xcb_connection_t* connection_;
+    QPointer<QWindow> qwindow_; // for the presenter's clicks
+    std::uint32_t window_;
+    std::uint32_t root_;
+    Atoms atoms_;
+    std::uint32_t rootMaskAdded_ = 0;
+    std::uint32_t typeBeforeUtility_ = 0;
+    AboveCore core_;
+    QTimer wake_;
+    std::FILE* trace_ = nullptr;
+};
+
+std::vector<AboveSession*>& AboveSession::Live() {
+    static std::vector<AboveSession*> live;
+    return live;
+}
+
+AboveSession* AboveSession::Of(std::uint32_t window) {
+    for (AboveSession* session : Live()) {
+        if (session->window_ == window) {
+            return session;
+        }
+    }
+    return nullptr;
+}
+
+AboveSession::AboveSession(xcb_connection_t* connection, std::uint32_t window, std::uint32_t root)
+    : QObject(QCoreApplication::instance()), connection_(connection), window_(window), root_(root),
+      atoms_(InternAtoms(connection)) {
+    Live().push_back(this);
+    if (const char* path = std::getenv("DEFENCE_TIMER_ABOVE_TRACE"); path != nullptr && *path) {
+        trace_ = std::fopen(path, "ae");
+        if (trace_ != nullptr) {
+            std::setvbuf(trace_, nullptr, _IOLBF, 0);
+            std::fprintf(trace_, "%s: process %d, timer 0x%x\n", SessionLine.data(),
+                         static_cast<int>(getpid()), window_);
+        }
+    }
+    wake_.setSingleShot(true);
+    wake_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&wake_, &QTimer::timeout, this, [this] { Handle({.kind = EventKind::Wake}); });
+    // Ended with the program, while the connection is still there to undo what was changed.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                     [this] { delete this; });
 
     // The window manager announces the active window on the root window, and the X server tells
     // of every restacking of its children (the windows' frames) there. The toolkit listens to
@@ -158,26 +265,21 @@ AboveFullScreen::AboveFullScreen(xcb_connection_t* connection, QWindow* window, 
         }
     }
     std::free(attributes);
-
     QCoreApplication::instance()->installNativeEventFilter(this);
-    LearnWindowManager();
-    WatchActiveWindow();
-    Update();
+    Handle({.kind = EventKind::WindowManager,
+            .desktop = GuessDesktop(WindowManagerName(), WaylandSession())});
 }
 
-AboveFullScreen::~AboveFullScreen() {
+AboveSession::~AboveSession() {
+    std::erase(Live(), this);
+    if (trace_ != nullptr) {
+        std::fclose(trace_);
+    }
+    // Gone with the application: nothing left to undo on the server.
+    if (QCoreApplication::instance() == nullptr || QCoreApplication::closingDown()) {
+        return;
+    }
     QCoreApplication::instance()->removeNativeEventFilter(this);
-    const bool wasFollowing = followed_ != 0;
-    Follow(0);
-    if (wasFollowing && restacksOnlyOnStateChange_) {
-        // No longer kept on top, the window belongs under the slides; "above", dropped by the
-        // window manager when the link came, asked for and taken back makes it restack.
-        AskForState(StateAdd, atoms_.wmStateAbove);
-        AskForState(StateRemove, atoms_.wmStateAbove);
-    }
-    if (active_ != 0) {
-        SelectEvents(connection_, active_, 0);
-    }
     if (rootMaskAdded_ != 0) {
         xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
             connection_, xcb_get_window_attributes(connection_, root_), nullptr);
@@ -190,7 +292,208 @@ AboveFullScreen::~AboveFullScreen() {
     xcb_flush(connection_);
 }
 
-bool AboveFullScreen::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+void AboveSession::KeepOnTop(QWindow* window, bool on) {
+    if (on && window != qwindow_) {
+        if (qwindow_ != nullptr) {
+            qwindow_->removeEventFilter(this);
+        }
+        qwindow_ = window;
+        qwindow_->installEventFilter(this);
+    }
+    Handle({.kind = on ? EventKind::Start : EventKind::Stop});
+}
+
+bool AboveSession::eventFilter(QObject*, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        Handle({.kind = EventKind::Pressed});
+    }
+    return false;
+}
+
+void AboveSession::Handle(const Event& event) {
+    const Facts facts = ReadFacts();
+    const Decision decision = core_.On(event, facts);
+    if (trace_ != nullptr) {
+        std::fprintf(trace_, "%s\n%s\n", FormatEvent(event, facts).c_str(),
+                     FormatDecision(facts.now, decision).c_str());
+    }
+    for (const Action& action : decision.actions) {
+        Carry(action);
+    }
+    xcb_flush(connection_);
+    if (decision.wakeAt) {
+        wake_.start(static_cast<int>(std::max<Millis>(0, *decision.wakeAt - Now())));
+    } else {
+        wake_.stop();
+    }
+    EndWhenDone();
+}
+
+// Once the window is no longer kept on top and the core has nothing left to do; later, after
+// whatever is delivering the event that got it there.
+void AboveSession::EndWhenDone() {
+    if (core_.Done()) {
+        QTimer::singleShot(0, this, [this] {
+            if (core_.Done()) {
+                delete this;
+            }
+        });
+    }
+}
+
+Facts AboveSession::ReadFacts() {
+    Facts facts;
+    facts.now = Now();
+    const auto activeCookie = AskProperty(connection_, root_, atoms_.activeWindow, XCB_ATOM_WINDOW);
+    const auto currentCookie =
+        AskProperty(connection_, root_, atoms_.currentDesktop, XCB_ATOM_CARDINAL);
+    const auto stateCookie = AskProperty(connection_, window_, atoms_.wmState, XCB_ATOM_ATOM);
+    const auto icccmCookie =
+        AskProperty(connection_, window_, atoms_.icccmState, atoms_.icccmState);
+    const auto desktopCookie =
+        AskProperty(connection_, window_, atoms_.wmDesktop, XCB_ATOM_CARDINAL);
+    const auto linkCookie =
+        AskProperty(connection_, window_, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW);
+    const auto typeCookie = AskProperty(connection_, window_, atoms_.wmWindowType, XCB_ATOM_ATOM);
+    const auto attributesCookie = xcb_get_window_attributes(connection_, window_);
+
+    facts.active = PropertyValue(connection_, activeCookie, XCB_ATOM_WINDOW).value_or(0);
+    facts.activeIsOurs = facts.active != 0 && IsOurs(facts.active);
+    facts.activeIsTimer = facts.active == window_;
+    const QWindowList ours = QGuiApplication::topLevelWindows();
+    facts.menuOrDialogOpen = QGuiApplication::modalWindow() != nullptr ||
+                             std::any_of(ours.cbegin(), ours.cend(), [](const QWindow* window) {
+                                 return window->type() == Qt::Popup && window->isVisible();
+                             });
+
+    // The other programs' windows: the active one and those the core keeps an eye on.
+    std::vector<WindowId> windows = core_.WindowsOfInterest();
+    if (facts.active != 0 && !facts.activeIsOurs &&
+        std::find(windows.begin(), windows.end(), facts.active) == windows.end()) {
+        windows.insert(windows.begin(), facts.active);
+    }
+    struct Asked {
+        xcb_get_property_cookie_t state;
+        xcb_get_window_attributes_cookie_t attributes;
+    };
+    std::vector<Asked> asked;
+    for (const WindowId window : windows) {
+        asked.push_back({AskProperty(connection_, window, atoms_.wmState, XCB_ATOM_ATOM),
+                         xcb_get_window_attributes(connection_, window)});
+    }
+
+    TimerFacts& timer = facts.timer;
+    const Values states = PropertyValues(connection_, stateCookie, XCB_ATOM_ATOM);
+    timer.hidden = Contains(states, atoms_.wmStateHidden);
+    timer.above = Contains(states, atoms_.wmStateAbove);
+    timer.iconic = PropertyValue(connection_, icccmCookie, atoms_.icccmState) == IconicState;
+    timer.desktop =
+        PropertyValue(connection_, desktopCookie, XCB_ATOM_CARDINAL).value_or(AllDesktops);
+    timer.currentDesktop =
+        PropertyValue(connection_, currentCookie, XCB_ATOM_CARDINAL).value_or(AllDesktops);
+    timer.linkedTo = PropertyValue(connection_, linkCookie, XCB_ATOM_WINDOW).value_or(0);
+    timer.utility =
+        PropertyValue(connection_, typeCookie, XCB_ATOM_ATOM) == atoms_.wmWindowTypeUtility;
+    timer.viewable = Viewable(connection_, attributesCookie);
+
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const Values windowStates = PropertyValues(connection_, asked[i].state, XCB_ATOM_ATOM);
+        facts.windows.push_back({.id = windows[i],
+                                 .fullScreen = Contains(windowStates, atoms_.wmStateFullScreen),
+                                 .hidden = Contains(windowStates, atoms_.wmStateHidden),
+                                 .viewable = Viewable(connection_, asked[i].attributes)});
+    }
+
+    // Judged by the X server's stacking of the root's children (the frames), bottom first: some
+    // window managers' own stacking list says the timer is on top while the server draws the
+    // slides over it.
+    if (core_.NeedsStacking() && !facts.windows.empty()) {
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
+        if (tree != nullptr) {
+            const std::span<const std::uint32_t> frames(
+                xcb_query_tree_children(tree),
+                static_cast<std::size_t>(xcb_query_tree_children_length(tree)));
+            const std::uint32_t timerFrame = TopLevel(window_);
+            for (WindowFacts& window : facts.windows) {
+                window.coversTimer = StackedAbove(frames, TopLevel(window.id), timerFrame);
+            }
+            std::free(tree);
+        }
+    }
+    return facts;
+}
+
+void AboveSession::Carry(const Action& action) {
+    switch (action.kind) {
+    case ActionKind::Watch:
+        SelectEvents(connection_, action.window,
+                     XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+        break;
+    case ActionKind::Unwatch:
+        SelectEvents(connection_, action.window, 0);
+        break;
+    case ActionKind::Link:
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_TRANSIENT_FOR,
+                            XCB_ATOM_WINDOW, 32, 1, &action.window);
+        break;
+    case ActionKind::Unlink:
+        xcb_delete_property(connection_, window_, XCB_ATOM_WM_TRANSIENT_FOR);
+        break;
+    case ActionKind::MarkUtility:
+        if (typeBeforeUtility_ == 0) {
+            const auto type = PropertyValue(
+                connection_, AskProperty(connection_, window_, atoms_.wmWindowType, XCB_ATOM_ATOM),
+                XCB_ATOM_ATOM);
+            if (type != atoms_.wmWindowTypeUtility) {
+                typeBeforeUtility_ = type.value_or(0);
+            }
+        }
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atoms_.wmWindowType,
+                            XCB_ATOM_ATOM, 32, 1, &atoms_.wmWindowTypeUtility);
+        break;
+    case ActionKind::RestoreType:
+        if (typeBeforeUtility_ != 0) {
+            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atoms_.wmWindowType,
+                                XCB_ATOM_ATOM, 32, 1, &typeBeforeUtility_);
+            typeBeforeUtility_ = 0;
+        }
+        break;
+    case ActionKind::Raise: {
+        const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        break;
+    }
+    case ActionKind::AskAbove:
+        AskForState(StateAdd, atoms_.wmStateAbove);
+        break;
+    case ActionKind::DropAbove:
+        AskForState(StateRemove, atoms_.wmStateAbove);
+        break;
+    case ActionKind::MoveToDesktop:
+        SendToRoot(window_, atoms_.wmDesktop, {action.desktop, SourcePager, 0, 0});
+        break;
+    case ActionKind::Unminimise:
+        // Some leave a window minimised along with another half so, unmapped but not marked:
+        // asked to minimise it first, they mark it; mapping it then brings it back where it was.
+        SendToRoot(window_, atoms_.icccmChangeState, {IconicState, 0, 0, 0});
+        xcb_map_window(connection_, window_);
+        AskForState(StateRemove, atoms_.wmStateHidden);
+        break;
+    case ActionKind::Activate:
+        SendToRoot(action.window, atoms_.activeWindow, {SourcePager, XCB_CURRENT_TIME, window_, 0});
+        break;
+    case ActionKind::EnterOnScreenDisplay:
+    case ActionKind::LeaveOnScreenDisplay:
+    case ActionKind::EnterUnmanaged:
+    case ActionKind::LeaveUnmanaged:
+        // The Wayland routes are not built yet: KWin on Wayland keeps the timer where it is, and
+        // on wlroots it is handled as under a window manager not named here (AboveDesktops.h).
+        break;
+    }
+}
+
+bool AboveSession::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType != "xcb_generic_event_t") {
         return false;
     }
@@ -200,72 +503,57 @@ bool AboveFullScreen::nativeEventFilter(const QByteArray& eventType, void* messa
         const auto* changed = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         if (changed->window == root_) {
             if (changed->atom == atoms_.supportingWmCheck) {
-                LearnWindowManager();
-                Update();
+                Handle({.kind = EventKind::WindowManager,
+                        .desktop = GuessDesktop(WindowManagerName(), WaylandSession())});
             } else if (changed->atom == atoms_.activeWindow) {
-                WatchActiveWindow();
-                Update();
-                if (handBackPending_) {
-                    HandKeyboardBack();
+                // The window named active is watched before its state is read, so that no
+                // change in between goes unnoticed (the core watches what is named, not ours).
+                const auto active = PropertyValue(
+                    connection_,
+                    AskProperty(connection_, root_, atoms_.activeWindow, XCB_ATOM_WINDOW),
+                    XCB_ATOM_WINDOW);
+                if (active.value_or(0) != 0 && !IsOurs(*active)) {
+                    SelectEvents(connection_, *active,
+                                 XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
                 }
+                Handle({.kind = EventKind::ActiveChanged});
             }
-        } else if (changed->window == active_ && changed->atom == atoms_.wmState) {
-            Update();
-        } else if (changed->window == window_ &&
-                   (changed->atom == atoms_.wmState || changed->atom == atoms_.icccmState ||
-                    changed->atom == atoms_.wmDesktop)) {
-            OwnStateChanged();
-        } else if (changed->window == window_ && followed_ != 0 &&
-                   (changed->atom == XCB_ATOM_WM_TRANSIENT_FOR ||
-                    changed->atom == atoms_.wmWindowType)) {
-            // The toolkit rewrites these when it maps the window; the link has to stay.
-            if (ReadValue(connection_, window_, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW) !=
-                    followed_ ||
-                (following_ == FullScreenFollowing::AlwaysAsUtility &&
-                 ReadValue(connection_, window_, atoms_.wmWindowType, XCB_ATOM_ATOM) !=
-                     atoms_.wmWindowTypeUtility)) {
-                WriteLink();
+        } else if (changed->window == window_) {
+            if (changed->atom == atoms_.wmState || changed->atom == atoms_.icccmState ||
+                changed->atom == atoms_.wmDesktop) {
+                Handle({.kind = EventKind::TimerState});
+            } else if (changed->atom == XCB_ATOM_WM_TRANSIENT_FOR ||
+                       changed->atom == atoms_.wmWindowType) {
+                Handle({.kind = EventKind::TimerLink});
             }
+        } else if (changed->atom == atoms_.wmState && core_.Watches(changed->window)) {
+            Handle({.kind = EventKind::ActiveState, .window = changed->window});
         }
         break;
     }
     case XCB_CONFIGURE_NOTIFY: {
         // A frame restacked: whether the slides cover the timer is seen in the server's order.
+        // Any frame's notice is a reason to look: of the notices that arrive together, the
+        // toolkit hands on only the last, whichever frame that one is about.
         const auto* configured = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
-        if (configured->event != root_ || active_ == 0 ||
-            following_ != FullScreenFollowing::WhenSeenCoveredByOne) {
-            break;
-        }
-        if (!seenCovered_) {
-            Update();
-        } else if (followed_ != 0 && CoveredBy(followed_)) {
-            // Raised again (activated, clicked), the slides went over their transient there. Any
-            // frame's notice is a reason to look: of the notices that arrive together, the
-            // toolkit hands on only the last, whichever frame that one is about.
-            const std::uint32_t above = XCB_STACK_MODE_ABOVE;
-            xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-            xcb_flush(connection_);
+        if (configured->event == root_ && core_.WantsRestacks()) {
+            Handle({.kind = EventKind::Restacked});
         }
         break;
     }
     case XCB_UNMAP_NOTIFY: {
         const auto* unmapped = reinterpret_cast<const xcb_unmap_notify_event_t*>(event);
         if (unmapped->window == window_) {
-            OwnStateChanged();
+            Handle({.kind = EventKind::TimerState});
         } else if (unmapped->window == unmapped->event && CreatedHere(unmapped->window)) {
-            // The timer's menu or dialog closed; once the command chosen there has run (it may
-            // open the dialog), the keyboard goes back to the slides.
-            ArmHandBack();
-            QTimer::singleShot(0, &focusContext_, [this] { HandKeyboardBack(); });
+            Handle({.kind = EventKind::PopupClosed}); // the timer's menu or dialog
         }
         break;
     }
     case XCB_DESTROY_NOTIFY: {
         const auto* destroyed = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
-        if (destroyed->window == active_ && active_ != 0) {
-            active_ = 0;
-            keyboardFrom_ = 0;
-            Update();
+        if (core_.Watches(destroyed->window)) {
+            Handle({.kind = EventKind::Destroyed, .window = destroyed->window});
         }
         break;
     }
@@ -275,261 +563,25 @@ bool AboveFullScreen::nativeEventFilter(const QByteArray& eventType, void* messa
     return false;
 }
 
-void AboveFullScreen::LearnWindowManager() {
-    const std::uint32_t check =
-        ReadValue(connection_, root_, atoms_.supportingWmCheck, XCB_ATOM_WINDOW);
-    const std::string name =
-        check != 0 ? ReadBytes(connection_, check, atoms_.wmName, atoms_.utf8String) : "";
-    const FullScreenFollowing following = FullScreenFollowingFor(name, WaylandSession());
-    restacksOnlyOnStateChange_ = RestacksOnlyOnStateChange(name);
-    if (following != following_) {
-        Follow(0); // the utility type, when set, is undone under the rule it was set by
-        following_ = following;
-        seenCovered_ = false;
+std::string AboveSession::WindowManagerName() {
+    const auto check = PropertyValue(
+        connection_, AskProperty(connection_, root_, atoms_.supportingWmCheck, XCB_ATOM_WINDOW),
+        XCB_ATOM_WINDOW);
+    if (!check) {
+        return "";
     }
-}
-
-void AboveFullScreen::WatchActiveWindow() {
-    const std::uint32_t active =
-        ReadValue(connection_, root_, atoms_.activeWindow, XCB_ATOM_WINDOW);
-    // While the timer itself or its menu or dialog is active, the slides stay where they are
-    // (some window managers keep them in their full-screen layer): the link has to stay too.
-    const bool ours = active != 0 && IsOurs(active);
-    if (active != 0 && !ours) {
-        keyboardFrom_ = active;
-    }
-    if (ours) {
-        return;
-    }
-    // Focus moving from the slides to the timer (clicked for its menu) may pass through no
-    // active window at all (Openbox, when the new focus is late): while the slides are still on
-    // the screen, that is no reason to let go of them, or the timer and its dialog end up under
-    // them.
-    if (active == 0 && followed_ != 0 && followed_ == active_ && Viewable(active_)) {
-        return;
-    }
-    if (active_ != 0 && active_ != active) {
-        SelectEvents(connection_, active_, 0);
-    }
-    active_ = active;
-    if (active_ != 0) {
-        // Selected before its state is read, so no change in between goes unnoticed; selected
-        // again when the same id is named once more: it may be another window by now (closed
-        // slides may be named active still when the timer looks, and the X server gives their
-        // id to the next program's window).
-        SelectEvents(connection_, active_,
-                     XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
-    }
-}
-
-void AboveFullScreen::Update() {
-    const bool wasFollowing = followed_ != 0;
-    Follow(active_ != 0 && Wanted(active_) ? active_ : 0);
-    if (followed_ != 0) {
-        // Slides shown on another desktop than the timer's: the timer comes along, in sight.
-        if (const std::uint32_t desktop = DesktopToShowOn(); desktop != AllDesktops) {
-            SendToRoot(window_, atoms_.wmDesktop, {desktop, SourcePager, 0, 0});
-        }
-    }
-    if (wasFollowing && followed_ == 0) {
-        // Some window managers move a transient to its window's layer and leave it there when
-        // that window leaves full screen: ask for "above" again (a no-op where it stayed).
-        AskForState(StateAdd, atoms_.wmStateAbove);
-        if (lostWhileFollowing_ || Lost()) {
-            ShowAgain();
-        }
-    }
-}
-
-bool AboveFullScreen::Wanted(std::uint32_t active) {
-    // A minimised slide show is out of sight; nothing to stay above.
-    if (following_ == FullScreenFollowing::Never || !HasState(active, atoms_.wmStateFullScreen) ||
-        HasState(active, atoms_.wmStateHidden)) {
-        return false;
-    }
-    if (following_ == FullScreenFollowing::WhenSeenCoveredByOne && !seenCovered_) {
-        seenCovered_ = CoveredBy(active);
-    }
-    return following_ != FullScreenFollowing::WhenSeenCoveredByOne || seenCovered_;
-}
-
-void AboveFullScreen::Follow(std::uint32_t target) {
-    if (target == followed_) {
-        return;
-    }
-    if (target != 0 && followed_ == 0 && following_ == FullScreenFollowing::AlwaysAsUtility) {
-        typeBeforeUtility_ = ReadValue(connection_, window_, atoms_.wmWindowType, XCB_ATOM_ATOM);
-    }
-    followed_ = target;
-    if (target != 0) {
-        lastFollowed_ = target;
-        bringBackUntil_ = std::chrono::steady_clock::time_point::max();
-    }
-    WriteLink();
-}
-
-// Window managers minimise, hide or move a transient along with its window, and some leave it
-// so when the link goes: the timer would be lost for good. Once it no longer follows, it is
-// shown again; while it follows, bringing it back would bring the slides back too.
-void AboveFullScreen::OwnStateChanged() {
-    Update();
-    if (followed_ != 0) {
-        lostWhileFollowing_ = lostWhileFollowing_ || Lost();
-        return;
-    }
-    // The window manager may get to the timer only after the link went with the slides.
-    if (lostWhileFollowing_ ||
-        (lastFollowed_ != 0 && std::chrono::steady_clock::now() < bringBackUntil_ &&
-         HasState(lastFollowed_, atoms_.wmStateHidden))) {
-        if (Lost()) {
-            ShowAgain();
-        }
-    }
-}
-
-bool AboveFullScreen::Minimised() const {
-    return !Viewable(window_) || HasState(window_, atoms_.wmStateHidden) ||
-           ReadValue(connection_, window_, atoms_.icccmState, atoms_.icccmState) == IconicState;
-}
-
-// Whether the window and every window it is in are mapped (not minimised, not on a desktop out of
-// sight); false when it is gone.
-bool AboveFullScreen::Viewable(std::uint32_t window) const {
-    xcb_generic_error_t* error = nullptr; // another program's window may be gone
-    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-        connection_, xcb_get_window_attributes(connection_, window), &error);
-    std::free(error);
-    const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(attributes);
-    return viewable;
-}
-
-// The desktop to move the timer to, or AllDesktops when it is on the one shown.
-std::uint32_t AboveFullScreen::DesktopToShowOn() const {
-    const std::uint32_t desktop =
-        ReadValue(connection_, window_, atoms_.wmDesktop, XCB_ATOM_CARDINAL);
-    const std::uint32_t current =
-        ReadValue(connection_, root_, atoms_.currentDesktop, XCB_ATOM_CARDINAL);
-    return desktop == AllDesktops || desktop == current ? AllDesktops : current;
-}
-
-bool AboveFullScreen::Lost() const {
-    return Minimised() || DesktopToShowOn() != AllDesktops;
-}
-
-void AboveFullScreen::ShowAgain() {
-    lostWhileFollowing_ = false;
-    bringBackUntil_ = std::min(bringBackUntil_, std::chrono::steady_clock::now() + BringBackWait);
-    if (const std::uint32_t desktop = DesktopToShowOn(); desktop != AllDesktops) {
-        SendToRoot(window_, atoms_.wmDesktop, {desktop, SourcePager, 0, 0});
-    }
-    if (Minimised()) {
-        // Some leave a window minimised along with another half so, unmapped but not marked:
-        // asked to minimise it first, they mark it; mapping it then brings it back where it was.
-        SendToRoot(window_, atoms_.icccmChangeState, {IconicState, 0, 0, 0});
-        xcb_map_window(connection_, window_);
-        AskForState(StateRemove, atoms_.wmStateHidden);
-    }
-    xcb_flush(connection_);
-}
-
-// Clicked for its menu, or left through its dialog, the timer has the keyboard; once back from
-// there, the keyboard belongs to the full-screen slides again, or the presenter's next key goes
-// astray.
-void AboveFullScreen::HandKeyboardBack() {
-    if (!handBackPending_) {
-        return;
-    }
-    // The timer made active long after that is the presenter's own choice: it keeps the keyboard.
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= handBackUntil_) {
-        handBackPending_ = false;
-        return;
-    }
-    const QWindowList ours = QGuiApplication::topLevelWindows();
-    const bool popupOpen = std::any_of(ours.cbegin(), ours.cend(), [](const QWindow* window) {
-        return window->type() == Qt::Popup && window->isVisible();
-    });
-    if (popupOpen || QGuiApplication::modalWindow() != nullptr) {
-        handBackPending_ = false; // still in the menu or the dialog, whose closing asks again
-        return;
-    }
-    // Until then, whenever the timer is active: on a busy machine the window manager may make it
-    // active only after its menu closed, or again after the slides got the keyboard back (Xfwm4,
-    // now and then).
-    if (ReadValue(connection_, root_, atoms_.activeWindow, XCB_ATOM_WINDOW) != window_) {
-        return;
-    }
-    if (keyboardFrom_ == 0 || !HasState(keyboardFrom_, atoms_.wmStateFullScreen) ||
-        HasState(keyboardFrom_, atoms_.wmStateHidden) || handBackRequests_ == MaxHandBackRequests) {
-        handBackPending_ = false;
-        return;
-    }
-    SendToRoot(keyboardFrom_, atoms_.activeWindow, {SourcePager, XCB_CURRENT_TIME, window_, 0});
-    ++handBackRequests_;
-    handBackUntil_ = now + HandBackWait;
-    // A window manager still busy with the click that opened the menu may drop the request
-    // (Xfwm4 did, now and then): while the timer keeps the keyboard, ask again a little later.
-    QTimer::singleShot(HandBackRetry, &focusContext_, [this] { HandKeyboardBack(); });
-}
-
-void AboveFullScreen::ArmHandBack() {
-    handBackPending_ = true;
-    handBackRequests_ = 0;
-    handBackUntil_ = std::chrono::steady_clock::now() + HandBackWait;
-}
-
-void AboveFullScreen::AskForState(std::uint32_t action, std::uint32_t state) {
-    SendToRoot(window_, atoms_.wmState, {action, state, 0, 1}); // 1: asked by an application
-}
-
-void AboveFullScreen::WriteLink() {
-    const bool asUtility = following_ == FullScreenFollowing::AlwaysAsUtility;
-    if (followed_ != 0) {
-        if (asUtility) {
-            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atoms_.wmWindowType,
-                                XCB_ATOM_ATOM, 32, 1, &atoms_.wmWindowTypeUtility);
-        }
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_TRANSIENT_FOR,
-                            XCB_ATOM_WINDOW, 32, 1, &followed_);
-        // Some give the keyboard to a new transient of the active window (Metacity, now and
-        // then): it goes back to the slides as after the timer's menu.
-        ArmHandBack();
-        // Some restack a transient over its window only when asked to raise it.
-        const std::uint32_t above = XCB_STACK_MODE_ABOVE;
-        xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-    } else {
-        xcb_delete_property(connection_, window_, XCB_ATOM_WM_TRANSIENT_FOR);
-        if (asUtility && typeBeforeUtility_ != 0) {
-            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atoms_.wmWindowType,
-                                XCB_ATOM_ATOM, 32, 1, &typeBeforeUtility_);
-        }
-    }
-    xcb_flush(connection_);
-}
-
-// A request to the window manager about `window`, the way EWMH and ICCCM ask for them.
-void AboveFullScreen::SendToRoot(std::uint32_t window, std::uint32_t type,
-                                 std::array<std::uint32_t, 4> data) {
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = type;
-    std::copy(data.begin(), data.end(), std::begin(message.data.data32));
-    xcb_send_event(connection_, 0, root_,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(connection_);
+    return PropertyBytes(connection_,
+                         AskProperty(connection_, *check, atoms_.wmName, atoms_.utf8String),
+                         atoms_.utf8String);
 }
 
 // A window of this connection (the toolkit's menus among them), by its resource id.
-bool AboveFullScreen::CreatedHere(std::uint32_t window) const {
+bool AboveSession::CreatedHere(std::uint32_t window) const {
     const xcb_setup_t* setup = xcb_get_setup(connection_);
     return (window & ~setup->resource_id_mask) == setup->resource_id_base;
 }
 
-bool AboveFullScreen::IsOurs(std::uint32_t window) const {
+bool AboveSession::IsOurs(std::uint32_t window) const {
     for (QWindow* ours : QGuiApplication::allWindows()) {
         if (ours->handle() != nullptr && static_cast<std::uint32_t>(ours->winId()) == window) {
             return true;
@@ -538,31 +590,9 @@ bool AboveFullScreen::IsOurs(std::uint32_t window) const {
     return false;
 }
 
-bool AboveFullScreen::HasState(std::uint32_t window, std::uint32_t state) const {
-    const Values states = ReadValues(connection_, window, atoms_.wmState, XCB_ATOM_ATOM);
-    return std::find(states.begin(), states.end(), state) != states.end();
-}
-
-// Judged by the X server's stacking of the root's children (the frames), bottom first: some
-// window managers' own stacking list says the timer is on top while the server draws the slides
-// over it.
-bool AboveFullScreen::CoveredBy(std::uint32_t window) const {
-    xcb_query_tree_reply_t* tree =
-        xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
-    if (tree == nullptr) {
-        return false;
-    }
-    const std::span<const std::uint32_t> frames(
-        xcb_query_tree_children(tree),
-        static_cast<std::size_t>(xcb_query_tree_children_length(tree)));
-    const bool covered = StackedAbove(frames, TopLevel(window), TopLevel(window_));
-    std::free(tree);
-    return covered;
-}
-
 // The window's ancestor that is a child of the root: its frame, or itself when it has none.
 // 0 when it is gone.
-std::uint32_t AboveFullScreen::TopLevel(std::uint32_t window) const {
+std::uint32_t AboveSession::TopLevel(std::uint32_t window) const {
     while (window != 0) {
         // Another program's window may be gone: the error is expected, not news.
         xcb_generic_error_t* error = nullptr;
@@ -580,4 +610,56 @@ std::uint32_t AboveFullScreen::TopLevel(std::uint32_t window) const {
         window = parent;
     }
     return 0;
+}
+
+void AboveSession::AskForState(std::uint32_t action, std::uint32_t state) {
+    SendToRoot(window_, atoms_.wmState, {action, state, 0, 1}); // 1: asked by an application
+}
+
+// A request to the window manager about `window`, the way EWMH and ICCCM ask for them.
+void AboveSession::SendToRoot(std::uint32_t window, std::uint32_t type,
+                              std::array<std::uint32_t, 4> data) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = type;
+    std::copy(data.begin(), data.end(), std::begin(message.data.data32));
+    xcb_send_event(connection_, 0, root_,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+}
+
+std::unique_ptr<AboveFullScreen> AboveFullScreen::Start(QWindow* window) {
+    if (window == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) {
+        return nullptr;
+    }
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr) {
+        return nullptr;
+    }
+    const auto id = static_cast<std::uint32_t>(window->winId());
+    AboveSession* session = AboveSession::Of(id);
+    if (session == nullptr) {
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+        if (geometry == nullptr) {
+            return nullptr;
+        }
+        const std::uint32_t root = geometry->root;
+        std::free(geometry);
+        session = new AboveSession(connection, id, root); // owned by the application object
+    }
+    session->KeepOnTop(window, true);
+    return std::unique_ptr<AboveFullScreen>(new AboveFullScreen(session, window));
+}
+
+AboveFullScreen::AboveFullScreen(AboveSession* session, QWindow* window)
+    : session_(session), window_(window) {}
+
+AboveFullScreen::~AboveFullScreen() {
+    if (session_ != nullptr) {
+        session_->KeepOnTop(window_, false);
+    }
 }

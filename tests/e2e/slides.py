@@ -38,9 +38,10 @@ def write_pdf(path, pages=3, width=1280, height=800):
 
 
 class SlideShow:
-    """A program showing slides full screen, active, as a presenter starts it."""
+    """A program showing slides full screen, active, as a presenter starts it (who clicks them
+    when they did not get the keyboard, unless `click_if_inactive` is false)."""
 
-    def __init__(self, command, name):
+    def __init__(self, command, name, click_if_inactive=True):
         self.name = name
         self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -48,6 +49,8 @@ class SlideShow:
             self.window = wait_for(lambda: next(iter(managed_windows(pid=self.process.pid)),
                                                 None), f"the window of {name}", timeout=20)
             wait_for(lambda: "FULLSCREEN" in net_wm_state(self.window), f"{name} full screen")
+            if not click_if_inactive:
+                return
             try:
                 wait_for(lambda: active_window() == self.window, f"{name} active", timeout=2)
             except AssertionError:
@@ -79,8 +82,8 @@ class PdfPresentation(SlideShow):
 class FullScreenTerminal(SlideShow):
     """An xterm made full screen, in the slides' colour."""
 
-    def __init__(self):
+    def __init__(self, click_if_inactive=True):
         colour = "#%02x%02x%02x" % SLIDE_COLOUR
         super().__init__(["xterm", "-fullscreen", "-bg", colour, "-fg", colour],
-                         "the full-screen xterm")
+                         "the full-screen xterm", click_if_inactive)
 

@@ -5,16 +5,28 @@ over the slides, the keyboard staying with the slides, nothing lost on the way).
 
 import os
 import subprocess
+import tempfile
 import unittest
 
-from desktop import (COUNTDOWN_CAPTION, TIMEOUT, Timer, activate, active_window, cardinals,
-                     client_geometry, extents, key, net_wm_state, pump, screenshot, showing,
-                     transient_for, wait_for, wm_name)
+from desktop import (COUNTDOWN_CAPTION, TIMEOUT, OtherWindow, Timer, activate, active_window,
+                     cardinals, client_geometry, extents, key, net_wm_state, pump, screenshot,
+                     showing, transient_for, wait_for, wm_name)
 from slides import SLIDE_COLOUR, FullScreenTerminal, PdfPresentation
 from test_fullscreen import drawn_bottom_first, top_level, viewable
 
 # Long enough for the program to have answered any change it would answer.
 SETTLE = 0.5
+
+
+def minimised(window):
+    # Some window managers keep a minimised window mapped, marked hidden.
+    return "HIDDEN" in net_wm_state(window) or not viewable(window)
+
+
+def minimise(window, what=None):
+    """Minimises the window as its title bar's button or a task bar does."""
+    subprocess.run(["xdotool", "windowminimize", str(window)], check=True, timeout=TIMEOUT)
+    wait_for(lambda: minimised(window), f"{what or f'window {window:#x}'} minimised")
 
 
 def follows(wm):
@@ -31,6 +43,64 @@ def follows(wm):
 # Window managers on which nothing a program can do lifts it above a full-screen window: only
 # the user's window rule does (see the README).
 COVERED_WITHOUT_A_RULE = ("jwm",)
+
+# Window managers that keep to the timer's Motif hints, which offer no minimise: a request to
+# minimise it is ignored, so the presenter cannot minimise it there.
+NEVER_MINIMISE_THE_TIMER = ("icewm", "mutter", "gnome shell")
+
+
+# Another client that asks the window manager to minimise a window once it is told to go, and
+# again each time the window is mapped: a window manager that keeps minimising the timer along
+# with minimised slides, however often it is shown again. Prints how often it saw the window
+# mapped once its input closes.
+KEEP_MINIMISING = """
+import select, sys
+from Xlib import X, display, protocol
+shown = display.Display()
+root = shown.screen().root
+window = shown.create_resource_object("window", int(sys.argv[1]))
+window.change_attributes(event_mask=X.StructureNotifyMask)
+change_state = shown.intern_atom("WM_CHANGE_STATE")
+def minimise():
+    message = protocol.event.ClientMessage(window=window, client_type=change_state,
+                                           data=(32, [3, 0, 0, 0, 0]))
+    root.send_event(message, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+    shown.flush()
+shown.sync()
+print("ready", flush=True)
+sys.stdin.readline()
+minimise()
+maps = 0
+while True:
+    readable = select.select([shown.fileno(), sys.stdin], [], [])[0]
+    if sys.stdin in readable:
+        break
+    while shown.pending_events():
+        if shown.next_event().type == X.MapNotify:
+            maps += 1
+            minimise()
+print(maps, flush=True)
+"""
+
+
+class KeepMinimising:
+    def __init__(self, window):
+        self.process = subprocess.Popen(["/usr/bin/python3", "-c", KEEP_MINIMISING, str(window)],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.process.stdout.readline()
+
+    def go(self):
+        self.process.stdin.write("go\n")
+        self.process.stdin.flush()
+
+    def maps(self):
+        """How often the window was mapped since go(); the helper ends."""
+        return int(self.process.communicate("", timeout=TIMEOUT)[0])
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
 
 
 def slide_coloured_share(area):
@@ -161,17 +231,23 @@ class SlideShowTest(unittest.TestCase):
         key("F5")
         wait_for(lambda: "FULLSCREEN" not in net_wm_state(slides.window), "the slides windowed")
         self.assert_shown_unlinked(slides_active=True)
+        # Windowed, the slides are minimised, then the timer, by the presenter: both stay so (the
+        # timer once came back by itself, as if minimised along with slides it had followed).
+        if not any(part in self.wm.lower() for part in NEVER_MINIMISE_THE_TIMER):
+            minimise(slides.window)
+            minimise(self.window, "the timer, by the presenter, and staying so")
+            pump(SETTLE)
+            self.assertTrue(minimised(self.window), "shown again against the presenter's minimise")
+            activate(self.window)  # both back, as from the task bar
         activate(slides.window)
+        # Named active, a window that was minimised may be mapped a moment later (awesome).
+        wait_for(lambda: viewable(slides.window), "the slides shown")
         key("F5")
         wait_for(lambda: "FULLSCREEN" in net_wm_state(slides.window), "the slides full screen")
         self.assert_above(slides)
 
         # Minimised and brought back, the slides never take the timer with them.
-        subprocess.run(["xdotool", "windowminimize", str(slides.window)], check=True,
-                       timeout=TIMEOUT)
-        # Some window managers keep a minimised window mapped, marked hidden.
-        wait_for(lambda: "HIDDEN" in net_wm_state(slides.window) or not viewable(slides.window),
-                 "the slides minimised")
+        minimise(slides.window)
         if self.follows:
             # Some minimise it once more along with the slides just after it was shown again
             # (Metacity, now and then): done here on purpose, the timer comes back all the same.
@@ -201,6 +277,92 @@ class SlideShowTest(unittest.TestCase):
         slides.close()
         self.assert_shown_unlinked()
         self.assertEqual(self.timer.window(COUNTDOWN_CAPTION), self.window)
+
+    def test_no_longer_on_top_the_slides_have_the_keyboard_and_cover_it(self):
+        """取消置顶 over full-screen slides: the next key turns the page, and the slides cover the
+        timer at once, without the presenter clicking them first."""
+        if not self.above:
+            self.skipTest(f"on {self.wm} the slides cover the timer whatever it does")
+        slides = self.start(PdfPresentation)
+        self.assert_above(slides)
+        self.to_the_timer()
+        self.timer.choose(self.window, "取消置顶")
+        self.assert_slides_in_control(slides)
+        self.wait(slides, lambda: self.covered(slides), "the slides over the timer")
+        pump(SETTLE)
+        self.assertEqual(active_window(), slides.window, self.situation(slides))
+        self.assertTrue(self.covered(slides), self.situation(slides))
+
+    def test_a_window_manager_minimising_the_timer_again_and_again_is_not_fought(self):
+        """The slides minimised, the window manager minimises the timer along, and again each
+        time it is shown (FVWM once did, every few milliseconds): the timer is brought back a
+        few times, each time once the window manager has answered, then left as it wants."""
+        if not self.above or self.follows is False:
+            self.skipTest(f"{self.wm} does not need the timer attached")
+        slides = self.start(PdfPresentation)
+        self.assert_above(slides)
+        keeper = KeepMinimising(self.window)
+        self.addCleanup(keeper.close)
+        minimise(slides.window)
+        keeper.go()
+        pump(4.0)
+        maps = keeper.maps()
+        self.assertLessEqual(maps, 4, f"shown {maps} times in 4 s, each minimised again at once")
+
+    def test_mutter_starts_slides_without_the_keyboard_under_any_window_kept_on_top(self):
+        """Mutter refuses the keyboard to a new window that a window kept on top overlaps, and
+        stacks it under the one that has the keyboard (LibreOffice Impress's show under its
+        editor): the same with another program's window kept on top as with the timer, which
+        asks nothing of the window manager meanwhile; not so beside an ordinary window."""
+        if "mutter" not in self.wm.lower() and "gnome shell" not in self.wm.lower():
+            self.skipTest("Mutter's own rule")
+        self.timer.stop()
+        editor = OtherWindow("the slides' editor", geometry="900x600+60+60")
+        self.addCleanup(editor.close)
+        trace = tempfile.NamedTemporaryFile(mode="r", suffix=".trace")
+        self.addCleanup(trace.close)
+
+        def slides_beside():
+            activate(editor.window)
+            # Full screen from the start, as a slide show's window is: it overlaps the window kept
+            # on top wherever that is.
+            slides = FullScreenTerminal(click_if_inactive=False)
+            try:
+                pump(1.5)  # time for the window manager to have made up its mind
+                return "DEMANDS_ATTENTION" in net_wm_state(slides.window), \
+                    active_window() == slides.window
+            finally:
+                slides.close()
+
+        timer = Timer({"DEFENCE_TIMER_ABOVE_TRACE": trace.name})
+        self.addCleanup(timer.stop)
+        timer.window()
+        wait_for(lambda: timer.events.counts, "the first tick")
+        beside_the_timer = slides_beside()
+        timer.stop()
+        # Its decisions, written as it made them: watching windows asks nothing of anybody.
+        decided = [line.split(" -> ")[1].split(" | ")[0] for line in trace.read().splitlines()
+                   if " -> " in line]
+        asked = [action for actions in decided for action in actions.split("; ")
+                 if action.split()[0] not in ("nothing", "Watch", "Unwatch")]
+        self.assertTrue(decided, "no trace written")
+        self.assertEqual(asked, [], "the timer asked the window manager for something")
+
+        other = OtherWindow("another program's window kept on top", geometry="145x135+100+100")
+        self.addCleanup(other.close)
+        subprocess.run(["wmctrl", "-i", "-r", hex(other.window), "-b", "add,above"], check=True,
+                       timeout=TIMEOUT)
+        wait_for(lambda: "ABOVE" in net_wm_state(other.window), "the other window kept on top")
+        beside_another = slides_beside()
+        subprocess.run(["wmctrl", "-i", "-r", hex(other.window), "-b", "remove,above"],
+                       check=True, timeout=TIMEOUT)
+        wait_for(lambda: "ABOVE" not in net_wm_state(other.window), "an ordinary window again")
+        beside_an_ordinary_one = slides_beside()
+
+        # (demanding attention, active)
+        self.assertEqual(beside_the_timer, (True, False))
+        self.assertEqual(beside_another, (True, False))
+        self.assertEqual(beside_an_ordinary_one, (False, True))
 
     def test_slides_on_another_desktop_bring_the_timer_along(self):
         """Slides started on another desktop than the timer's: attached, it comes along."""

@@ -1,0 +1,524 @@
+#include "AboveCore.h"
+
+#include <algorithm>
+
+const WindowFacts* Facts::Of(WindowId window) const {
+    if (window == 0) {
+        return nullptr;
+    }
+    const auto found = std::find_if(windows.begin(), windows.end(),
+                                    [window](const WindowFacts& w) { return w.id == window; });
+    return found != windows.end() ? &*found : nullptr;
+}
+
+bool StackedAbove(std::span<const WindowId> bottomToTop, WindowId above, WindowId window) {
+    const auto aboveAt = std::find(bottomToTop.begin(), bottomToTop.end(), above);
+    const auto windowAt = std::find(bottomToTop.begin(), bottomToTop.end(), window);
+    return aboveAt != bottomToTop.end() && windowAt != bottomToTop.end() && aboveAt > windowAt;
+}
+
+Decision AboveCore::On(const Event& event, const Facts& facts) {
+    facts_ = &facts;
+    now_ = facts.now;
+    decision_ = {};
+    switch (event.kind) {
+    case EventKind::WindowManager:
+        LearnDesktop(event.desktop);
+        if (keptOnTop_) {
+            Update();
+        }
+        break;
+    case EventKind::Start:
+        Start();
+        break;
+    case EventKind::Stop:
+        Stop();
+        break;
+    case EventKind::ActiveChanged:
+        WatchActive();
+        if (keptOnTop_) {
+            Update();
+        }
+        TryHandBack(false);
+        break;
+    case EventKind::ActiveState:
+        if (keptOnTop_ && Watches(event.window)) {
+            Update();
+        }
+        break;
+    case EventKind::TimerState:
+        if (keptOnTop_) {
+            TimerChanged();
+        }
+        break;
+    case EventKind::TimerLink:
+        // The toolkit rewrites these when it maps the window; the link has to stay.
+        if (followed_ != 0 && (facts.timer.linkedTo != followed_ ||
+                               (RouteNow() == Route::LinkAsUtility && !facts.timer.utility))) {
+            WriteLink();
+        }
+        break;
+    case EventKind::Restacked:
+        if (WantsRestacks()) {
+            if (!seenCovered_) {
+                Update();
+            } else if (const WindowFacts* slides = facts.Of(followed_);
+                       slides != nullptr && slides->coversTimer &&
+                       Has(Quirk::RaisesSlidesOverLink)) {
+                // Raised again (activated, clicked), the slides went over their transient.
+                Do(ActionKind::Raise);
+            }
+        }
+        break;
+    case EventKind::PopupClosed:
+        // Once the command chosen there has run (it may open the dialog): at the next wake.
+        // No longer kept on top, only while the timer still has the keyboard.
+        if (keptOnTop_ || facts.activeIsOurs) {
+            ArmHandBack(HandBackAfter::Menu);
+        }
+        break;
+    case EventKind::Pressed:
+        // The presenter's own click: the keyboard a new link might have given the timer is
+        // the presenter's now (a right click opens the menu, whose closing gives it back).
+        if (handBack_.after == HandBackAfter::Link) {
+            handBack_ = {};
+        }
+        break;
+    case EventKind::Destroyed:
+        if (Watches(event.window)) {
+            active_ = 0;
+            keyboardFrom_ = 0;
+            if (keptOnTop_) {
+                Update();
+            }
+        }
+        break;
+    case EventKind::Wake:
+        Wake();
+        break;
+    }
+    decision_.wakeAt = NextWake();
+    facts_ = nullptr;
+    return std::move(decision_);
+}
+
+std::vector<WindowId> AboveCore::WindowsOfInterest() const {
+    std::vector<WindowId> windows;
+    for (const WindowId window : {active_, followed_, lastFollowed_, keyboardFrom_}) {
+        if (window != 0 && std::find(windows.begin(), windows.end(), window) == windows.end()) {
+            windows.push_back(window);
+        }
+    }
+    return windows;
+}
+
+bool AboveCore::WantsRestacks() const {
+    return keptOnTop_ && active_ != 0 && RouteNow() == Route::LinkOnceCovered;
+}
+
+bool AboveCore::NeedsStacking() const {
+    return keptOnTop_ && RouteNow() == Route::LinkOnceCovered;
+}
+
+void AboveCore::LearnDesktop(Desktop desktop) {
+    if (desktop == desktop_) {
+        return;
+    }
+    Follow(0); // the utility type, when set, is undone under the row it was set by
+    if (keptOnTop_) {
+        LeaveRoute();
+    }
+    desktop_ = desktop;
+    seenCovered_ = false;
+    if (keptOnTop_) {
+        EnterRoute();
+    }
+}
+
+// The routes that change what the timer is while it is kept on top.
+void AboveCore::EnterRoute() {
+    if (Row().route == Route::OnScreenDisplay) {
+        Do(ActionKind::EnterOnScreenDisplay);
+    } else if (Row().route == Route::Unmanaged) {
+        Do(ActionKind::EnterUnmanaged);
+    }
+}
+
+void AboveCore::LeaveRoute() {
+    if (Row().route == Route::OnScreenDisplay) {
+        Do(ActionKind::LeaveOnScreenDisplay);
+    } else if (Row().route == Route::Unmanaged) {
+        Do(ActionKind::LeaveUnmanaged);
+    }
+}
+
+void AboveCore::Start() {
+    if (keptOnTop_) {
+        return;
+    }
+    keptOnTop_ = true;
+    EnterRoute();
+    WatchActive();
+    Update();
+}
+
+// 取消置顶 (or the window hidden): the link goes, and the full-screen slides the keyboard came
+// from are activated, which gives them the keyboard and lets them cover the timer at once.
+void AboveCore::Stop() {
+    if (!keptOnTop_) {
+        return;
+    }
+    const bool wasFollowing = followed_ != 0;
+    Follow(0);
+    if (wasFollowing && Has(Quirk::RestacksOnlyOnStateChange)) {
+        // No longer kept on top, the window belongs under the slides; "above", dropped by the
+        // window manager when the link came, asked for and taken back makes it restack.
+        Do(ActionKind::AskAbove);
+        Do(ActionKind::DropAbove);
+    }
+    LeaveRoute();
+    if (active_ != 0) {
+        Do(ActionKind::Unwatch, active_);
+        active_ = 0;
+    }
+    keptOnTop_ = false;
+    seenCovered_ = false;
+    bringBack_ = {};
+    handBack_ = {};
+    // Asked to activate the slides even when they are active already: window managers raise
+    // what they activate (FVWM left the slides under the timer they had the keyboard from).
+    if (const WindowFacts* slides = facts_->Of(keyboardFrom_);
+        slides != nullptr && slides->fullScreen && !slides->hidden && slides->viewable) {
+        Do(ActionKind::Activate, keyboardFrom_);
+        if (facts_->activeIsOurs) {
+            // Until the window manager has answered, the timer made active again (its menu
+            // closing) gives it back again.
+            ArmHandBack(HandBackAfter::Menu);
+            handBack_.requests = 1;
+            handBack_.checkAt = now_ + HandBackRetry;
+        }
+    }
+}
+
+void AboveCore::WatchActive() {
+    const WindowId active = facts_->active;
+    // While the timer itself or its menu or dialog is active, the slides stay where they are
+    // (some window managers keep them in their full-screen layer): the link has to stay too.
+    const bool ours = active != 0 && facts_->activeIsOurs;
+    if (active != 0 && !ours) {
+        keyboardFrom_ = active;
+    }
+    if (ours || !keptOnTop_) {
+        return;
+    }
+    // Focus moving from the slides to the timer (clicked for its menu) may pass through no
+    // active window at all (Openbox, when the new focus is late): while the slides are still on
+    // the screen, that is no reason to let go of them, or the timer and its dialog end up under
+    // them.
+    if (active == 0 && followed_ != 0 && followed_ == active_) {
+        if (const WindowFacts* slides = facts_->Of(active_);
+            slides != nullptr && slides->viewable) {
+            return;
+        }
+    }
+    if (active_ != 0 && active_ != active) {
+        Do(ActionKind::Unwatch, active_);
+    }
+    active_ = active;
+    if (active_ != 0) {
+        // Watched again when the same id is named once more: it may be another window by now
+        // (closed slides may still be named active, and the X server gives their id to the next
+        // program's window).
+        Do(ActionKind::Watch, active_);
+    }
+}
+
+// Slides shown on another desktop than the timer's: the timer comes along, in sight. Asked once;
+// until the window manager has answered (or AnswerWait has passed), not again.
+void AboveCore::BringAlong() {
+    if (!OnAnotherDesktop()) {
+        moveAsked_.reset();
+        return;
+    }
+    const std::uint32_t desktop = facts_->timer.currentDesktop;
+    if (moveAsked_ && moveAsked_->desktop == desktop && now_ < moveAsked_->at + AnswerWait) {
+        return;
+    }
+    Do(ActionKind::MoveToDesktop, 0, desktop);
+    moveAsked_ = {.desktop = desktop, .at = now_};
+}
+
+void AboveCore::Update() {
+    const bool wasFollowing = followed_ != 0;
+    Follow(active_ != 0 && Wanted(active_) ? active_ : 0);
+    if (followed_ != 0) {
+        BringAlong();
+    }
+    if (wasFollowing && followed_ == 0) {
+        LetGoOfSlides();
+    }
+}
+
+bool AboveCore::Wanted(WindowId window) {
+    const WindowFacts* slides = facts_->Of(window);
+    // A minimised slide show is out of sight; nothing to stay above.
+    if (!Links() || slides == nullptr || !slides->fullScreen || slides->hidden) {
+        return false;
+    }
+    if (RouteNow() != Route::LinkOnceCovered) {
+        return true;
+    }
+    seenCovered_ = seenCovered_ || slides->coversTimer;
+    return seenCovered_;
+}
+
+void AboveCore::Follow(WindowId target) {
+    if (target == followed_) {
+        return;
+    }
+    const bool wasFollowing = followed_ != 0;
+    followed_ = target;
+    if (target == 0) {
+        Do(ActionKind::Unlink);
+        if (RouteNow() == Route::LinkAsUtility) {
+            Do(ActionKind::RestoreType);
+        }
+        return;
+    }
+    lastFollowed_ = target;
+    if (!wasFollowing) {
+        // Following slides again: a new loss may be brought back again; not while requests
+        // and links come in quick turns, which would be fighting the window manager again.
+        bringBack_.phase = BringBack::Idle;
+        if (now_ >= bringBack_.lastRequest + BringBackWait) {
+            bringBack_.requests = 0;
+        }
+    }
+    WriteLink();
+}
+
+void AboveCore::WriteLink() {
+    if (RouteNow() == Route::LinkAsUtility) {
+        Do(ActionKind::MarkUtility);
+    }
+    Do(ActionKind::Link, followed_);
+    if (Has(Quirk::FocusesNewLink)) {
+        ArmHandBack(HandBackAfter::Link);
+    }
+    if (Has(Quirk::RaisesLinkOnlyWhenAsked)) {
+        Do(ActionKind::Raise);
+    }
+}
+
+// Window managers minimise, hide or move a transient along with its window, and some leave it
+// so when the link goes: the timer would be lost for good. Once it no longer follows, it is shown
+// again; while it follows, bringing it back would bring the slides back too.
+void AboveCore::LetGoOfSlides() {
+    if (Has(Quirk::DropsAboveWithLink)) {
+        Do(ActionKind::AskAbove); // a no-op where "above" stayed
+    }
+    if (!Has(Quirk::TakesLinkAlong)) {
+        return;
+    }
+    if (bringBack_.phase == BringBack::LostAlong || Lost()) {
+        ShowAgain();
+        return;
+    }
+    // Slides that left full screen while in sight take nothing along; minimised, closed or still
+    // full screen (another window made active), the window manager may get to the timer only
+    // after the link went.
+    const WindowFacts* slides = facts_->Of(lastFollowed_);
+    const bool leftFullScreen =
+        slides != nullptr && !slides->fullScreen && !slides->hidden && slides->viewable;
+    if (leftFullScreen) {
+        bringBack_.phase = BringBack::Idle;
+    } else {
+        bringBack_.phase = BringBack::Grace;
+        bringBack_.until = now_ + BringBackWait;
+    }
+}
+
+void AboveCore::TimerChanged() {
+    Update();
+    if (followed_ != 0) {
+        if (Lost() && Has(Quirk::TakesLinkAlong)) {
+            bringBack_.phase = BringBack::LostAlong;
+        }
+        return;
+    }
+    switch (bringBack_.phase) {
+    case BringBack::Idle:
+        break;
+    case BringBack::LostAlong:
+        if (Lost()) {
+            ShowAgain();
+        }
+        break;
+    case BringBack::Grace: {
+        // Lost again while the slides it let go of are minimised: the window manager's doing.
+        const WindowFacts* slides = facts_->Of(lastFollowed_);
+        if (now_ < bringBack_.until && Lost() && slides != nullptr && slides->hidden) {
+            ShowAgain();
+        }
+        break;
+    }
+    case BringBack::Asked:
+        // Until the window manager answers, asking again would fight it (FVWM answered a
+        // request with a minimise, and every minimise with a new request, every few ms).
+        if (!Lost()) {
+            Answered();
+        }
+        break;
+    }
+}
+
+void AboveCore::ShowAgain() {
+    if (bringBack_.requests >= MaxShowAgain) {
+        bringBack_.phase = BringBack::Idle; // the window manager wants it so: left alone
+        return;
+    }
+    ++bringBack_.requests;
+    bringBack_.lastRequest = now_;
+    bringBack_.phase = BringBack::Asked;
+    bringBack_.until = now_ + AnswerWait;
+    if (OnAnotherDesktop()) {
+        Do(ActionKind::MoveToDesktop, 0, facts_->timer.currentDesktop);
+        moveAsked_ = {.desktop = facts_->timer.currentDesktop, .at = now_};
+    }
+    if (Minimised()) {
+        Do(ActionKind::Unminimise);
+    }
+}
+
+// Shown again: some window managers minimise it once more along with the slides it no longer
+// follows (Metacity, now and then, just after showing it); for a while that is answered too.
+void AboveCore::Answered() {
+    if (Has(Quirk::MinimisesAgainAfterShow)) {
+        bringBack_.phase = BringBack::Grace;
+        bringBack_.until = now_ + BringBackWait;
+    } else {
+        bringBack_.phase = BringBack::Idle;
+    }
+}
+
+// After the menu (or the dialog, or 取消置顶) it is checked at once, once the command chosen there
+// has run; after a link, when the timer is made active.
+void AboveCore::ArmHandBack(HandBackAfter after) {
+    handBack_ = {.pending = true, .after = after, .requests = 0, .until = now_ + HandBackWait};
+    if (after == HandBackAfter::Menu) {
+        handBack_.checkAt = now_;
+    }
+}
+
+// Clicked for its menu, or left through its dialog, the timer has the keyboard; once back from
+// there, the keyboard belongs to the full-screen slides again, or the presenter's next key goes
+// astray.
+void AboveCore::TryHandBack(bool woken) {
+    if (!handBack_.pending) {
+        return;
+    }
+    // The timer made active long after that is the presenter's own choice: it keeps the keyboard.
+    if (now_ >= handBack_.until) {
+        handBack_ = {};
+        return;
+    }
+    if (facts_->menuOrDialogOpen) {
+        handBack_ = {}; // still in the menu or the dialog, whose closing asks again
+        return;
+    }
+    // No longer kept on top, it is given back once: the slides (or any other window) having it,
+    // a timer made active again is the presenter's choice (from the task bar, say).
+    if (!keptOnTop_ && facts_->active != 0 && !facts_->activeIsOurs) {
+        handBack_ = {};
+        return;
+    }
+    // Until then, whenever the timer is active: on a busy machine the window manager may make it
+    // active only after its menu closed, or again after the slides got the keyboard back (Xfwm4,
+    // now and then).
+    if (!facts_->activeIsTimer) {
+        return;
+    }
+    const WindowFacts* slides = facts_->Of(keyboardFrom_);
+    if (slides == nullptr || !slides->fullScreen || slides->hidden ||
+        handBack_.requests == MaxHandBackRequests) {
+        handBack_ = {};
+        return;
+    }
+    // Made active by a click on it, the timer opens its menu at once: not taken away from it.
+    if (handBack_.after == HandBackAfter::Link && handBack_.requests == 0 && !woken) {
+        if (!handBack_.checkAt) {
+            handBack_.checkAt = now_ + PressWait;
+        }
+        return;
+    }
+    Do(ActionKind::Activate, keyboardFrom_);
+    ++handBack_.requests;
+    handBack_.until = now_ + HandBackWait;
+    // A window manager still busy with the click that opened the menu may drop the request
+    // (Xfwm4 did, now and then): while the timer keeps the keyboard, ask again a little later.
+    handBack_.checkAt = now_ + HandBackRetry;
+}
+
+void AboveCore::Wake() {
+    if (handBack_.checkAt && now_ >= *handBack_.checkAt) {
+        handBack_.checkAt.reset();
+        TryHandBack(true);
+    }
+    if (handBack_.pending && now_ >= handBack_.until) {
+        handBack_ = {};
+    }
+    if (now_ < bringBack_.until) {
+        return;
+    }
+    if (bringBack_.phase == BringBack::Grace) {
+        bringBack_.phase = BringBack::Idle;
+    } else if (bringBack_.phase == BringBack::Asked) {
+        // No answer in time: asked again, a bounded number of times.
+        if (keptOnTop_ && followed_ == 0 && Lost()) {
+            ShowAgain();
+        } else {
+            Answered();
+        }
+    }
+}
+
+std::optional<Millis> AboveCore::NextWake() const {
+    std::optional<Millis> wake;
+    const auto consider = [&wake](Millis at) { wake = wake ? std::min(*wake, at) : at; };
+    if (handBack_.pending) {
+        consider(handBack_.checkAt ? std::min(*handBack_.checkAt, handBack_.until)
+                                   : handBack_.until);
+    }
+    if (bringBack_.phase == BringBack::Grace || bringBack_.phase == BringBack::Asked) {
+        consider(bringBack_.until);
+    }
+    return wake;
+}
+
+bool AboveCore::Minimised() const {
+    const TimerFacts& timer = facts_->timer;
+    return !timer.viewable || timer.hidden || timer.iconic;
+}
+
+bool AboveCore::OnAnotherDesktop() const {
+    const TimerFacts& timer = facts_->timer;
+    return timer.desktop != AllDesktops && timer.currentDesktop != AllDesktops &&
+           timer.desktop != timer.currentDesktop;
+}
+
+bool AboveCore::Has(Quirk quirk) const {
+    return ::Has(Row().quirks, quirk);
+}
+
+Route AboveCore::RouteNow() const {
+    return RouteAsBuilt(Row().route);
+}
+
+bool AboveCore::Links() const {
+    const Route route = RouteNow();
+    return route == Route::Link || route == Route::LinkAsUtility || route == Route::LinkOnceCovered;
+}
+
+void AboveCore::Do(ActionKind kind, WindowId window, std::uint32_t desktop) {
+    decision_.actions.push_back({.kind = kind, .window = window, .desktop = desktop});
+}

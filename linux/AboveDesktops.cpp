@@ -1,0 +1,188 @@
+#include "AboveDesktops.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string>
+
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+using enum Quirk;
+
+// The quirks of a row are those its window manager showed in the scenes: each was taken away in
+// turn and the scenes run again (a quirk left on a row without one is said so). What every row
+// needs stays in the core, not here: the keyboard back to the slides after the timer's menu, its
+// dialog and 取消置顶 (every window manager makes the clicked timer active); the link kept through
+// a moment without an active window, the last active window not ours remembered for the keyboard,
+// the slides' desktop brought to the timer, the active window watched again whenever it is named
+// (the X server gives a closed window's id to the next one), the link written again when the
+// toolkit rewrites it, any frame's restacking looked at (the toolkit drops all but the last
+// notice), and the bring-back bounded, each request waiting for its answer.
+
+// Shown again when the window manager minimised, hid or moved it along with the slides (without
+// it the scenes lose the timer under Openbox, Fluxbox, KWin, Marco, Metacity, IceWM and FVWM), and
+// brought back once more if minimised again just after (Metacity, now and then; the scene does so
+// on purpose). On every linking row: a lost timer is the worst fault, and this acts only on one.
+constexpr Quirks NeverLost = TakesLinkAlong | MinimisesAgainAfterShow;
+
+constexpr std::array Rows{
+    // Not measured: everything any linking window manager needed.
+    DesktopRow{Desktop::Unknown, "unknown", Route::LinkOnceCovered,
+               NeverLost | RaisesLinkOnlyWhenAsked | DropsAboveWithLink | FocusesNewLink |
+                   RaisesSlidesOverLink,
+               "as IceWM, FVWM and awesome"},
+    DesktopRow{Desktop::Openbox, "Openbox", Route::Link, NeverLost,
+               "tests/e2e test_slide_show, test_fullscreen (ctest e2e)"},
+    // The raise after the link: measured by hand when the link was first built; no scene fails
+    // without it today. "Above" is gone from the timer while it is linked (seen in the traces).
+    DesktopRow{Desktop::Fluxbox, "Fluxbox", Route::Link,
+               NeverLost | RaisesLinkOnlyWhenAsked | DropsAboveWithLink,
+               "tests/e2e test_slide_show (ctest e2e-fluxbox)"},
+    DesktopRow{Desktop::KWinX11, "KWin", Route::Link, NeverLost,
+               "tests/e2e test_slide_show (ctest e2e-kwin_x11)"},
+    // Marco is Metacity's fork and is given its habit of focusing a new link, which no Marco scene
+    // has shown yet.
+    DesktopRow{Desktop::Marco, "Marco", Route::LinkAsUtility, NeverLost | FocusesNewLink,
+               "tests/e2e test_slide_show (ctest e2e-marco)"},
+    // Without the keyboard handed back after the link, the timer brought along to the slides'
+    // desktop kept it.
+    DesktopRow{Desktop::Metacity, "Metacity", Route::LinkAsUtility, NeverLost | FocusesNewLink,
+               "tests/e2e test_slide_show (ctest e2e-metacity)"},
+    DesktopRow{Desktop::Xfwm4, "Xfwm4", Route::AboveIsEnough, 0,
+               "tests/e2e test_fullscreen, test_slide_show (ctest e2e-xfwm4)"},
+    DesktopRow{Desktop::MutterX11, "Mutter", Route::AboveIsEnough, 0,
+               "tests/e2e test_slide_show (ctest e2e-mutter)"},
+    // Without "above" asked for again, or without the raise, the timer stayed under the slides.
+    DesktopRow{Desktop::IceWM, "IceWM", Route::LinkOnceCovered,
+               NeverLost | DropsAboveWithLink | RaisesSlidesOverLink,
+               "tests/e2e test_slide_show (ctest e2e-icewm)"},
+    // FVWM shows no "above" in the window's state: whether it drops it cannot be read; kept.
+    DesktopRow{Desktop::Fvwm, "FVWM", Route::LinkOnceCovered, NeverLost | DropsAboveWithLink,
+               "tests/e2e test_slide_show (ctest e2e-fvwm)"},
+    // Without "above" asked for again the timer stayed under the slides.
+    DesktopRow{Desktop::Awesome, "awesome", Route::LinkOnceCovered,
+               NeverLost | DropsAboveWithLink | RestacksOnlyOnStateChange,
+               "tests/e2e test_slide_show (ctest e2e-awesome)"},
+    DesktopRow{Desktop::Jwm, "JWM", Route::None, 0,
+               "tests/e2e test_slide_show: the slides cover it (ctest e2e-jwm)"},
+    DesktopRow{Desktop::I3, "i3", Route::None, 0, "none: i3 is not among the tested desktops"},
+    DesktopRow{Desktop::KWinWayland, "KWin on Wayland", Route::OnScreenDisplay, 0,
+               "none yet: the Wayland scenes will prove it"},
+    DesktopRow{Desktop::GnomeWayland, "GNOME on Wayland", Route::AboveIsEnough, 0,
+               "none yet: the Wayland scenes will prove it"},
+    // Until the route is built, handled as a window manager not named here.
+    DesktopRow{Desktop::Wlroots, "wlroots (sway)", Route::Unmanaged,
+               NeverLost | RaisesLinkOnlyWhenAsked | DropsAboveWithLink | FocusesNewLink |
+                   RaisesSlidesOverLink,
+               "none yet: the Wayland scenes will prove it"},
+    DesktopRow{Desktop::Weston, "Weston", Route::None, 0,
+               "none yet: the Wayland scenes will prove it"},
+};
+
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < Rows.size(); ++i) {
+            if (static_cast<std::size_t>(Rows[i].desktop) != i) {
+                return false;
+            }
+        }
+        return true;
+    }(),
+    "one row per desktop, in the order of the enum");
+
+} // namespace
+
+Desktop GuessDesktop(std::string_view windowManager, bool waylandSession) {
+    const std::string name = Lower(windowManager);
+    const auto has = [&name](std::string_view part) {
+        return name.find(part) != std::string::npos;
+    };
+    const bool mutter = has("mutter") || has("muffin") || has("gnome shell") || has("cinnamon");
+    if (waylandSession) {
+        if (has("kwin")) {
+            return Desktop::KWinWayland;
+        }
+        if (mutter) {
+            return Desktop::GnomeWayland;
+        }
+        if (has("wlroots")) {
+            return Desktop::Wlroots;
+        }
+        if (has("weston")) {
+            return Desktop::Weston;
+        }
+    }
+    if (mutter) {
+        return Desktop::MutterX11;
+    }
+    if (has("xfwm")) {
+        return Desktop::Xfwm4;
+    }
+    if (name == "i3") {
+        return Desktop::I3;
+    }
+    if (name == "jwm") {
+        return Desktop::Jwm;
+    }
+    if (has("kwin")) {
+        return Desktop::KWinX11;
+    }
+    if (has("openbox")) {
+        return Desktop::Openbox;
+    }
+    if (has("fluxbox")) {
+        return Desktop::Fluxbox;
+    }
+    // Marco names itself "Metacity (Marco)".
+    if (has("marco")) {
+        return Desktop::Marco;
+    }
+    if (has("metacity")) {
+        return Desktop::Metacity;
+    }
+    if (has("icewm")) {
+        return Desktop::IceWM;
+    }
+    if (has("fvwm")) {
+        return Desktop::Fvwm;
+    }
+    if (name == "awesome") {
+        return Desktop::Awesome;
+    }
+    return Desktop::Unknown;
+}
+
+Route RouteAsBuilt(Route route) {
+    switch (route) {
+    case Route::OnScreenDisplay:
+        return Route::None; // KWin on Wayland: nothing followed, as before
+    case Route::Unmanaged:
+        return Route::LinkOnceCovered; // wlroots: as for a window manager not named here
+    default:
+        return route;
+    }
+}
+
+std::span<const DesktopRow> DesktopRows() {
+    return Rows;
+}
+
+const DesktopRow& RowOf(Desktop desktop) {
+    return Rows[static_cast<std::size_t>(desktop)];
+}
+
+Desktop DesktopNamed(std::string_view name) {
+    for (const DesktopRow& row : Rows) {
+        if (row.name == name) {
+            return row.desktop;
+        }
+    }
+    return Desktop::Unknown;
+}

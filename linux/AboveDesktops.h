@@ -1,0 +1,99 @@
+#pragma once
+
+// Which desktop the timer runs on, and the table of desktops: for each, how the timer stays above
+// a full-screen slide show there (its route), which habits of the window manager it has to work
+// around (its quirks, each measured in a scene), and the end-to-end scene that proves the row.
+// Plain data and rules on names, without the window system.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+enum class Desktop {
+    Unknown, // a window manager not named here
+    Openbox,
+    Fluxbox,
+    KWinX11,
+    Marco,
+    Metacity,
+    Xfwm4,
+    MutterX11, // GNOME on X11, Cinnamon (Muffin)
+    IceWM,
+    Fvwm,
+    Awesome,
+    Jwm,
+    I3,
+    // A Wayland session: the X windows are XWayland's, managed by the compositor's own X part.
+    KWinWayland,
+    GnomeWayland,
+    Wlroots, // sway and the other wlroots compositors
+    Weston,
+};
+
+// The desktop, from the name the window manager gives on its check window (_NET_WM_NAME of
+// _NET_SUPPORTING_WM_CHECK) and whether this is a Wayland session (WAYLAND_DISPLAY set, or
+// XDG_SESSION_TYPE=wayland).
+Desktop GuessDesktop(std::string_view windowManager, bool waylandSession);
+
+// How the timer stays above the active full-screen slides while it is kept on top.
+enum class Route {
+    AboveIsEnough,   // the window manager keeps "above" windows over full-screen ones
+    Link,            // made transient for the slides (WM_TRANSIENT_FOR), stacked above them
+    LinkAsUtility,   // the same, typed a utility window: the only kind lifted along
+    LinkOnceCovered, // linked as above once the X server is seen drawing the slides over it
+    // XWayland only; not built yet: the actions are named and carried out as nothing.
+    OnScreenDisplay, // typed an on-screen display (KWin's layer above full screen) while on top
+    Unmanaged,       // override-redirect while on top (wlroots draws those above full screen)
+    None,            // nothing a program can do lifts it: the timer leaves the slides alone
+};
+
+// What the decisions do for a route today: the two routes the Wayland work is still to build
+// keep what was done there before, until then.
+Route RouteAsBuilt(Route route);
+
+// A window manager's habit that needs an answer; each row names those it has.
+enum class Quirk : std::uint32_t {
+    // Restacks a newly linked transient over its window only when asked to raise it.
+    RaisesLinkOnlyWhenAsked = 1u << 0,
+    // Drops "above" from a window whose link goes (or leaves it in its window's layer).
+    DropsAboveWithLink = 1u << 1,
+    // Minimises, hides or moves a transient along with its window and leaves it so when the link
+    // goes: the timer is shown again once it no longer follows.
+    TakesLinkAlong = 1u << 2,
+    // Minimises the timer once more just after showing it again (and after it was shown again):
+    // brought back again for a short while.
+    MinimisesAgainAfterShow = 1u << 3,
+    // Gives the keyboard to a new transient of the active window: handed back to the slides.
+    FocusesNewLink = 1u << 4,
+    // Raises the slides over their transient again (activated, clicked): the timer is raised back.
+    RaisesSlidesOverLink = 1u << 5,
+    // Restacks only when a state changes or the focus moves, not when the link goes: letting go
+    // for good, "above" is asked for and taken back so that the slides cover the timer at once.
+    RestacksOnlyOnStateChange = 1u << 6,
+};
+
+using Quirks = std::uint32_t;
+
+constexpr Quirks operator|(Quirk a, Quirk b) {
+    return static_cast<Quirks>(a) | static_cast<Quirks>(b);
+}
+constexpr Quirks operator|(Quirks a, Quirk b) {
+    return a | static_cast<Quirks>(b);
+}
+constexpr bool Has(Quirks quirks, Quirk quirk) {
+    return (quirks & static_cast<Quirks>(quirk)) != 0;
+}
+
+struct DesktopRow {
+    Desktop desktop;
+    std::string_view name; // as a person names it, for traces and messages
+    Route route;
+    Quirks quirks;
+    std::string_view scene; // the end-to-end scene that proves the row
+};
+
+// Every desktop, one row each, in the order of the enum.
+std::span<const DesktopRow> DesktopRows();
+const DesktopRow& RowOf(Desktop desktop);
+// The desktop a row's name names, or Unknown; for reading traces back.
+Desktop DesktopNamed(std::string_view name);
