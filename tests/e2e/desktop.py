@@ -472,18 +472,33 @@ class Timer:
         """Right-clicks the countdown window and returns the menu that pops up."""
         # A right click that comes while the toolkit still holds the pointer for a menu that was
         # just closed opens the menu and closes it at once: then click again, as a user would.
+        def opened(before, timeout):
+            return wait_for(lambda: next((p for p in self.events.popups[before:]
+                                          if p.getRoleName() in ("popup menu", "menu")
+                                          and showing(p)), None),
+                            "the right-click menu", timeout=timeout)
+
         for attempt in range(3):
             before = len(self.events.popups)
             right_click(window, 60, 80)
             try:
-                return wait_for(lambda: next((p for p in self.events.popups[before:]
-                                              if p.getRoleName() in ("popup menu", "menu")
-                                              and showing(p)), None),
-                                "the right-click menu", timeout=3 if attempt < 2 else TIMEOUT)
+                return opened(before, 3 if attempt < 2 else TIMEOUT)
             except AssertionError:
+                # On a busy machine the menu's event can come seconds after the menu: one on
+                # the screen already is waited for, not closed by another click.
                 if attempt == 2:
                     raise
+                if self.popup_on_screen():
+                    return opened(before, TIMEOUT)
         raise AssertionError("unreachable")
+
+    def popup_on_screen(self):
+        """Whether one of the program's popups (its menu) is on the screen, as the X server has
+        it: a viewable window of the program that the window manager does not manage."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.pid)],
+                               capture_output=True, text=True, timeout=TIMEOUT).stdout.split()
+        return any("Override Redirect State: yes" in _run("xwininfo", "-id", window)
+                   for window in found)
 
     def menu_items(self, window):
         """[(caption, checked)] of the right-click menu; the menu is closed again."""

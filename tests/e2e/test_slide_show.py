@@ -120,7 +120,10 @@ class SlideShowTest(unittest.TestCase):
         self.wm = wm_name() or ""
         self.follows = follows(self.wm)
         self.above = not any(part in self.wm.lower() for part in COVERED_WITHOUT_A_RULE)
-        self.timer = Timer()
+        # What the timer saw and did, for a failure's message.
+        self.trace = tempfile.NamedTemporaryFile(mode="r", suffix=".trace")
+        self.addCleanup(self.trace.close)
+        self.timer = Timer({"DEFENCE_TIMER_ABOVE_TRACE": self.trace.name})
         self.addCleanup(self.timer.stop)
         self.window = self.timer.window()
         wait_for(lambda: self.timer.events.counts, "the first tick")
@@ -149,7 +152,9 @@ class SlideShowTest(unittest.TestCase):
                 f"transient for {transient_for(self.window)}; slides {slides.window:#x} "
                 f"{net_wm_state(slides.window)} at {drawn.index(top_level(slides.window))}; "
                 f"active {active_window()}; the timer's area "
-                f"{slide_coloured_share(client_geometry(self.window)):.0%} slide-coloured")
+                f"{slide_coloured_share(client_geometry(self.window)):.0%} slide-coloured; "
+                "the timer's last events and decisions:\n" +
+                "\n".join(open(self.trace.name, encoding="utf-8").read().splitlines()[-24:]))
 
     def wait(self, slides, probe, what):
         try:
@@ -185,7 +190,8 @@ class SlideShowTest(unittest.TestCase):
             pump(SETTLE)
             self.assertIsNone(transient_for(self.window), self.situation(slides))
         self.assert_slides_in_control(slides)
-        self.assertTrue(self.on_top(slides))
+        # Made active, the slides may be raised over it a moment: it has to come back on top.
+        self.wait(slides, lambda: self.on_top(slides), "the timer drawn over the active slides")
 
     def assert_shown_unlinked(self, slides_active=False):
         """Not attached to anything and shown on the screen; with the slides still active, not
