@@ -241,7 +241,7 @@ TEST(AboveCore, SlidesOnAnotherDesktopBringTheTimerAlong) {
     EXPECT_TRUE(Did(desk.Send(EventKind::ActiveState, Slides), MoveToDesktop)) << desk.log;
 }
 
-// Issue 16's fault: the window to bring the timer back once more was opened when it started
+// A fault once: the window to bring the timer back once more was opened when it started
 // following and stayed open; slides that had left full screen normally and were minimised later
 // made the presenter's own minimise of the timer come undone.
 TEST(AboveCore, ThePresentersOwnMinimiseStaysOnceTheSlidesLeftFullScreenNormally) {
@@ -295,7 +295,7 @@ TEST(AboveCore, MinimisedOnceMoreJustAfterShownAgainItComesBackButNotLater) {
     }
 }
 
-// Issue 18: FVWM answered every request to show the timer with a minimise along with the show,
+// FVWM once answered every request to show the timer with a minimise along with the show,
 // and every minimise drew a new request, every few milliseconds, until the show came back.
 TEST(AboveCore, AWindowManagerThatKeepsMinimisingTheTimerIsNotFought) {
     Desk desk(Desktop::Fvwm);
@@ -425,7 +425,7 @@ TEST(AboveCore, TheTimerMadeActiveLongAfterTheMenuKeepsTheKeyboard) {
     EXPECT_FALSE(Did(desk.last, Activate)) << desk.log;
 }
 
-// Issue 18: after 取消置顶 the keyboard stayed with the timer, and the slides did not cover it.
+// Once, after 取消置顶 the keyboard stayed with the timer, and the slides did not cover it.
 TEST(AboveCore, NoLongerKeptOnTopTheTimerGivesTheKeyboardBackAndThenIsDone) {
     for (const Desktop desktop :
          {Desktop::Openbox, Desktop::KWinX11, Desktop::Marco, Desktop::Metacity, Desktop::Xfwm4,

@@ -122,9 +122,9 @@ TEST(AboveReplay, TracesReadBackAsWritten) {
     }
 }
 
-// Issue 16's fault, and the habits of Openbox it must not undo: slides that left full screen take
-// nothing along, so the presenter's own minimise stays; slides minimised while linked take the
-// timer along, and it is shown again, also once more just after.
+// The bring-back fault once here, and the habits of Openbox it must not undo: slides that left full
+// screen take nothing along, so the presenter's own minimise stays; slides minimised while linked
+// take the timer along, and it is shown again, also once more just after.
 TEST(AboveReplay, OpenboxTheTimerIsShownAgainOnlyWhenTakenAlong) {
     const auto steps = Recorded("openbox-presentation.trace");
     const auto decided = Replay(steps);
@@ -154,7 +154,7 @@ TEST(AboveReplay, OpenboxTheTimerIsShownAgainOnlyWhenTakenAlong) {
     EXPECT_EQ(Count(Replay(steps, Without(Quirk::MinimisesAgainAfterShow)), Unminimise), 1);
 }
 
-// Issue 18: every request to show the timer again was answered with a minimise, every few ms.
+// Once, every request to show the timer again was answered with a minimise, every few ms.
 TEST(AboveReplay, FvwmMinimisingTheTimerAgainAndAgainGetsThreeRequestsEachAfterItsAnswer) {
     const auto steps = Recorded("fvwm-keeps-minimising.trace");
     const auto decided = Replay(steps);
@@ -278,7 +278,7 @@ TEST(AboveReplay, Xfwm4NamingNoActiveWindowOnTheWayToTheTimerStillGetsTheKeyboar
     EXPECT_GE(Count(decided, Activate, steps[slides].traced.facts.active, closed), 1);
 }
 
-// Issue 18: after 取消置顶 the slides have the keyboard and cover the timer.
+// After 取消置顶 the slides have the keyboard and cover the timer.
 TEST(AboveReplay, LettingGoTheSlidesAreActivatedOnEveryWindowManager) {
     for (const char* name : {"openbox-let-go.trace", "fvwm-let-go.trace", "awesome-let-go.trace"}) {
         const auto steps = Recorded(name);
