@@ -511,7 +511,7 @@ bool AboveCore::Has(Quirk quirk) const {
 }
 
 Route AboveCore::RouteNow() const {
-    return RouteAsBuilt(Row().route);
+    return Row().route;
 }
 
 bool AboveCore::Links() const {
