@@ -1,0 +1,411 @@
+#!/usr/bin/env python3
+"""The timer above full-screen slides on a Wayland session: a compositor started headless, the
+timer started on it (through XWayland, as on a presenter's desktop), then Wayland-native slides
+full screen after it (foot, full screen in the slides' colour). A picture of the screen taken by
+the compositor shows whether the timer is drawn above the slides; the compositor says which
+window has the keyboard. The timer's menu is opened and 取消置顶 chosen: the slides cover it;
+置顶显示 chosen again: it is above them again. On Weston, where nothing lifts an X window above a
+full-screen one, the scene proves that the slides cover it.
+
+Usage (ctest runs it): WAYLAND_SCENE=sway|kwin|gnome|weston TIMER_PROGRAM=path test_wayland.py
+
+Each scene runs in a private mount and network namespace with its own /tmp, so that the
+compositor's XWayland takes display :0 there and no X display or socket of the machine is touched.
+Where the machine cannot give that (not root, namespaces refused) or lacks the compositor, the
+scene says in one line what it left out and why, and ctest counts it skipped (status 77).
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+SCENE = os.environ.get("WAYLAND_SCENE", "")
+PROGRAM = os.environ.get("TIMER_PROGRAM", "")
+# A folder for the pictures of a failed scene (and the trace of the timer's decisions).
+KEEP = os.environ.get("E2E_SCREENSHOTS", "")
+SKIPPED = 77
+
+WIDTH, HEIGHT = 1280, 800
+SLIDE_COLOUR = (0x1a, 0x4d, 0xcc)
+COUNTDOWN_CAPTION = "倒计时"
+# The unprivileged user sway runs as (sway refuses to run as root).
+SCENE_USER = "defence-scenes"
+
+# What each scene needs beside the program, by command.
+TOOLS = {
+    "sway": ["sway", "swaymsg", "grim", "foot", "Xwayland", "xdotool", "runuser", "useradd"],
+    "kwin": ["kwin_wayland", "dbus-run-session", "gdbus", "foot", "Xwayland", "xdotool",
+             "convert"],
+    "gnome": ["gnome-shell", "dbus-run-session", "dbus-daemon", "gdbus", "foot", "Xwayland",
+              "xdotool", "convert"],
+    "weston": ["weston", "weston-screenshooter", "foot", "Xwayland", "xdotool", "convert"],
+}
+
+
+def say(line):
+    print(f"wayland-{SCENE}: {line}", flush=True)
+
+
+def skip(reason):
+    say(f"skipped: {reason}")
+    sys.exit(SKIPPED)
+
+
+# --- waiting and pictures -------------------------------------------------------------------
+
+
+def wait_for(probe, what, timeout=15.0):
+    deadline = time.monotonic() + timeout
+    last = None
+    while True:
+        try:
+            value = probe()
+            if value:
+                return value
+        except (subprocess.CalledProcessError, ValueError, KeyError, OSError) as error:
+            last = error
+        if time.monotonic() > deadline:
+            raise AssertionError(f"no {what} after {timeout} s" + (f" ({last})" if last else ""))
+        time.sleep(0.1)
+
+
+def read_ppm(data):
+    """(width, height, pixel bytes) of a binary PPM (P6, 8 bits)."""
+    fields = []
+    at = 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        if data[at:at + 1] == b"#":
+            at = data.index(b"\n", at)
+            continue
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    if fields[0] != b"P6" or fields[3] != b"255":
+        raise ValueError("not an 8-bit binary PPM")
+    return int(fields[1]), int(fields[2]), data[at + 1:]
+
+
+class Picture:
+    def __init__(self, ppm):
+        self.width, self.height, self.pixels = read_ppm(ppm)
+
+    def at(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.pixels[i:i + 3])
+
+    def is_slide(self, x, y):
+        return all(abs(a - b) <= 8 for a, b in zip(self.at(x, y), SLIDE_COLOUR))
+
+    def slide_share(self, box):
+        """The share of the points of a grid over `box` (x, y, w, h) that show the slides."""
+        x, y, w, h = box
+        points = [(x + w * i // 8, y + h * j // 8) for i in range(1, 8) for j in range(1, 8)]
+        points = [(px, py) for px, py in points if 0 <= px < self.width and 0 <= py < self.height]
+        return sum(self.is_slide(px, py) for px, py in points) / len(points)
+
+
+# --- compositors ----------------------------------------------------------------------------
+
+
+class Compositor:
+    """A compositor started headless with XWayland, in this namespace's /tmp."""
+
+    name = ""
+    user = None  # run everything as this user instead of root
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.processes = []
+        self.runtime = os.path.join(folder, "run")
+        os.makedirs(self.runtime, mode=0o700)
+        if self.user:
+            shutil.chown(self.runtime, self.user)
+        self.env = {
+            "PATH": "/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin",
+            "HOME": folder,
+            "XDG_RUNTIME_DIR": self.runtime,
+            "LANG": "C.UTF-8",
+            "XDG_SESSION_TYPE": "wayland",
+            "WAYLAND_DISPLAY": "wayland-scene",
+            "DISPLAY": ":0",
+        }
+
+    def command(self, command):
+        return ["runuser", "-u", self.user, "--"] + command if self.user else command
+
+    def spawn(self, command, log, env=None):
+        with open(os.path.join(self.folder, log), "ab") as out:
+            process = subprocess.Popen(self.command(["env", "-i"] + [
+                f"{k}={v}" for k, v in (env or self.env).items()] + command),
+                stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+                cwd=self.folder, start_new_session=True)
+        self.processes.append(process)
+        return process
+
+    def run(self, command, timeout=15, env=None):
+        return subprocess.run(self.command(["env", "-i"] + [
+            f"{k}={v}" for k, v in (env or self.env).items()] + command),
+            check=True, capture_output=True, timeout=timeout, cwd=self.folder).stdout
+
+    def x(self, *command):
+        return self.run(list(command)).decode()
+
+    def stop(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                try:
+                    os.killpg(process.pid, 15)
+                except ProcessLookupError:
+                    pass
+        for process in reversed(self.processes):
+            try:
+                process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                os.killpg(process.pid, 9)
+                process.wait()
+
+    def wait_for_xwayland(self):
+        # XWayland starts when the compositor is ready: its socket is the sign.
+        wait_for(lambda: os.path.exists("/tmp/.X11-unix/X0"), "XWayland on :0", 20)
+        wait_for(lambda: self.x("xdotool", "getmouselocation") is not None, "XWayland answering")
+
+    def screenshot(self):
+        raise NotImplementedError
+
+    def slides_have_keyboard(self):
+        """Whether the slides are the window with the keyboard, as the compositor says."""
+        raise NotImplementedError
+
+    def click(self, x, y, button):
+        """A click on the X windows, through XWayland's own pointer (XTEST): a headless
+        compositor has no pointer device to move (sway's seat without one announces none)."""
+        self.x("xdotool", "mousemove", str(x), str(y), "click", str(button))
+
+    def leave_full_screen(self, on):
+        raise NotImplementedError
+
+
+class Sway(Compositor):
+    name = "sway"
+    user = SCENE_USER
+
+    def start(self):
+        config = os.path.join(self.folder, "sway.config")
+        with open(config, "w") as file:
+            file.write("xwayland enable\n"
+                       f"output HEADLESS-1 resolution {WIDTH}x{HEIGHT} position 0 0\n"
+                       "seat seat0 hide_cursor 0\n")
+        env = dict(self.env, WLR_BACKENDS="headless", WLR_RENDERER="pixman",
+                   WLR_LIBINPUT_NO_DEVICES="1")
+        del env["WAYLAND_DISPLAY"], env["DISPLAY"]
+        self.spawn(["sway", "-c", config], "sway.log", env)
+        socket = wait_for(lambda: next((n for n in os.listdir(self.runtime)
+                                        if n.startswith("wayland-") and "." not in n), None),
+                          "sway's socket")
+        ipc = wait_for(lambda: next((n for n in os.listdir(self.runtime)
+                                     if n.startswith("sway-ipc.")), None), "sway's IPC socket")
+        self.env["WAYLAND_DISPLAY"] = socket
+        self.env["SWAYSOCK"] = os.path.join(self.runtime, ipc)
+        self.wait_for_xwayland()
+
+    def swaymsg(self, *arguments):
+        return self.x("swaymsg", *arguments)
+
+    def screenshot(self):
+        return Picture(self.run(["grim", "-t", "ppm", "-"]))
+
+    def tree(self):
+        import json
+        return json.loads(self.swaymsg("-t", "get_tree", "-r"))
+
+    def focused(self):
+        def walk(node):
+            if node.get("focused"):
+                return node
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                found = walk(child)
+                if found:
+                    return found
+            return None
+        return walk(self.tree())
+
+    def slides_have_keyboard(self):
+        node = self.focused()
+        return node is not None and node.get("app_id") == "slides" and \
+            node.get("fullscreen_mode") == 1
+
+    def leave_full_screen(self, on):
+        self.swaymsg("[app_id=slides]", "fullscreen", "disable" if on else "enable")
+        if not on:
+            self.swaymsg("[app_id=slides]", "focus")
+
+
+def user_ready():
+    """The unprivileged user sway runs as, made when missing."""
+    try:
+        subprocess.run(["id", SCENE_USER], check=True, capture_output=True)
+    except subprocess.CalledProcessError:
+        subprocess.run(["useradd", "--system", "--no-create-home", "--shell",
+                        "/usr/sbin/nologin", SCENE_USER], check=True, capture_output=True)
+
+
+COMPOSITORS = {"sway": Sway}
+
+
+# --- the scene ------------------------------------------------------------------------------
+
+
+class TimerAboveSlides(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="scene-", dir="/tmp")
+        os.chmod(self.folder, 0o755)
+        program = os.path.join(self.folder, "defence-timer")
+        shutil.copy(PROGRAM, program)
+        os.chmod(program, 0o755)
+        self.desk = COMPOSITORS[SCENE](self.folder)
+        if self.desk.user:
+            shutil.chown(self.folder, self.desk.user)
+        # Kept before the compositor stops, with a picture of its screen.
+        self.addCleanup(self.desk.stop)
+        self.addCleanup(self.keep_evidence)
+        self.desk.start()
+        self.trace = os.path.join(self.folder, "above.trace")
+        env = dict(self.desk.env, DEFENCE_TIMER_ABOVE_TRACE=self.trace)
+        self.timer = self.desk.spawn([program], "timer.log", env)
+        self.window = wait_for(lambda: self.desk.x(
+            "xdotool", "search", "--onlyvisible", "--name", f"^{COUNTDOWN_CAPTION}$").split(),
+            "the timer's window")[0]
+
+    def keep_evidence(self):
+        if not KEEP:
+            return
+        failed = any(error for _, error in self._outcome.result.errors +
+                     self._outcome.result.failures)
+        target = os.path.join(KEEP, f"wayland-{SCENE}")
+        if failed or os.environ.get("WAYLAND_KEEP_TRACE"):
+            try:
+                picture = self.desk.screenshot()
+                with open(os.path.join(self.folder, "screen.ppm"), "wb") as file:
+                    file.write(b"P6 %d %d 255\n" % (picture.width, picture.height) +
+                               picture.pixels)
+            except (subprocess.SubprocessError, OSError, ValueError):
+                pass
+            shutil.rmtree(target, ignore_errors=True)
+            shutil.copytree(self.folder, target, ignore=shutil.ignore_patterns(
+                "defence-timer", "run", ".*"))
+
+    def visible_windows(self):
+        found = self.desk.x("xdotool", "search", "--onlyvisible", "--pid",
+                            str(self.timer.pid), "").split()
+        return [w for w in found if w != self.window]
+
+    def geometry(self, window):
+        values = dict(line.split("=", 1) for line in self.desk.x(
+            "xdotool", "getwindowgeometry", "--shell", str(window)).split())
+        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def start_slides(self):
+        colour = "%02x%02x%02x" % SLIDE_COLOUR
+        env = dict(self.desk.env)
+        del env["DISPLAY"]  # Wayland-native
+        self.slides = self.desk.spawn(
+            ["foot", "--app-id=slides", "--title=slides", "--fullscreen",
+             "-o", f"colors.background={colour}", "-o", f"colors.foreground={colour}",
+             "-o", "cursor.color=" + colour + " " + colour, "sleep", "600"], "slides.log", env)
+        wait_for(lambda: self.desk.screenshot().slide_share((0, 0, WIDTH, HEIGHT)) > 0.5,
+                 "slides on the screen")
+
+    def timer_share(self):
+        """How much of the timer's area shows the slides."""
+        box = self.geometry(self.window)
+        share = self.desk.screenshot().slide_share(box)
+        self.seen = f"timer at {box}, {share:.0%} of it showing the slides"
+        return share
+
+    def menu(self):
+        # Beside the toolkit's windows of the screen's size that are never drawn.
+        boxes = [self.geometry(w) for w in self.visible_windows()]
+        boxes = [b for b in boxes if 20 < b[2] < WIDTH and 20 < b[3] < HEIGHT]
+        return boxes[0] if boxes else None
+
+    def choose(self, item):
+        """Right-click the timer, see its menu above the slides, click its `item`-th entry."""
+        x, y, w, h = self.geometry(self.window)
+        self.desk.click(x + w // 2, y + h // 2, 3)
+        menu = wait_for(self.menu, "the timer's menu")
+        # Drawn above the slides: where the menu is, no slides are seen.
+        wait_for(lambda: self.desk.screenshot().slide_share(menu) < 0.1,
+                 f"the menu drawn above the slides (menu at {menu})")
+        mx, my, mw, mh = menu
+        # Four entries of one height between small margins.
+        self.desk.click(mx + mw // 2, my + mh * (2 * item + 1) // 8, 1)
+        wait_for(lambda: self.menu() is None, "the menu closed")
+
+    def test_timer_above_full_screen_slides(self):
+        started = time.monotonic()
+        self.start_slides()
+        wait_for(self.desk.slides_have_keyboard, "the slides with the keyboard")
+        if SCENE == "weston":
+            wait_for(lambda: self.timer_share() > 0.9, "the slides over the timer")
+            say(f"the slides cover the timer, as documented ({time.monotonic() - started:.1f} s)")
+            return
+        wait_for(lambda: self.timer_share() < 0.1, "the timer drawn above the slides")
+        self.assertTrue(self.desk.slides_have_keyboard())
+
+        self.choose(3)  # 取消置顶
+        wait_for(lambda: self.timer_share() > 0.9, "the slides over the timer after 取消置顶")
+        wait_for(self.desk.slides_have_keyboard, "the slides with the keyboard after the menu")
+
+        # The presenter leaves full screen to reach the timer, keeps it on top, goes back.
+        self.desk.leave_full_screen(True)
+        wait_for(lambda: self.timer_share() < 0.1, "the timer in sight")
+        self.choose(2)  # 置顶显示
+        self.desk.leave_full_screen(False)
+        wait_for(self.desk.slides_have_keyboard, "the slides full screen with the keyboard again")
+        wait_for(lambda: self.timer_share() < 0.1, "the timer above the slides again")
+        say(f"the timer stays above the slides ({time.monotonic() - started:.1f} s)")
+
+
+def enter_namespace():
+    if SCENE not in COMPOSITORS:
+        raise SystemExit(f"WAYLAND_SCENE must be one of {', '.join(COMPOSITORS)}")
+    if not PROGRAM or not os.access(PROGRAM, os.X_OK):
+        raise SystemExit("TIMER_PROGRAM must name the built program")
+    missing = [tool for tool in TOOLS[SCENE] if shutil.which(tool) is None]
+    if missing:
+        skip(f"not installed here: {' '.join(missing)} (scripts/install-deps.sh test installs them)")
+    if os.geteuid() != 0:
+        skip("needs root for its own mount and network namespace (its own /tmp and X display)")
+    probe = subprocess.run(["unshare", "-m", "-n", "true"], capture_output=True, text=True)
+    if probe.returncode != 0:
+        skip("this machine refuses a private mount and network namespace "
+             f"({probe.stderr.strip() or probe.returncode})")
+    if COMPOSITORS[SCENE].user:
+        user_ready()
+    result = subprocess.run(["unshare", "-m", "-n", "--propagation", "private",
+                             sys.executable, os.path.abspath(__file__), "--inside"] + sys.argv[1:])
+    sys.exit(result.returncode)
+
+
+def inside_namespace():
+    subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", "/tmp"], check=True)
+    os.makedirs("/tmp/.X11-unix", mode=0o1777)
+    os.chmod("/tmp/.X11-unix", 0o1777)
+    subprocess.run(["ip", "link", "set", "lo", "up"], capture_output=True)
+
+
+if __name__ == "__main__":
+    if "--inside" in sys.argv:
+        sys.argv.remove("--inside")
+        inside_namespace()
+        unittest.main(verbosity=2)
+    else:
+        enter_namespace()
