@@ -32,6 +32,9 @@ SKIPPED = 77
 WIDTH, HEIGHT = 1280, 800
 SLIDE_COLOUR = (0x1a, 0x4d, 0xcc)
 COUNTDOWN_CAPTION = "倒计时"
+DIALOG_CAPTION = "时间设定"
+# The middle of the dialog's 保存并退出, from the corner of its client area.
+SAVE_BUTTON = (144 + 52, 104 + 12)
 # The unprivileged user sway runs as (sway refuses to run as root).
 SCENE_USER = "defence-scenes"
 
@@ -158,6 +161,13 @@ class Compositor:
     def x(self, *command):
         return self.run(list(command)).decode()
 
+    def search(self, *arguments):
+        """The visible X windows xdotool finds (none: it fails)."""
+        try:
+            return [int(w) for w in self.x("xdotool", "search", "--onlyvisible", *arguments).split()]
+        except subprocess.CalledProcessError:
+            return []
+
     def stop(self):
         for process in reversed(self.processes):
             if process.poll() is None:
@@ -280,9 +290,8 @@ class TimerAboveSlides(unittest.TestCase):
         self.trace = os.path.join(self.folder, "above.trace")
         env = dict(self.desk.env, DEFENCE_TIMER_ABOVE_TRACE=self.trace)
         self.timer = self.desk.spawn([program], "timer.log", env)
-        self.window = wait_for(lambda: self.desk.x(
-            "xdotool", "search", "--onlyvisible", "--name", f"^{COUNTDOWN_CAPTION}$").split(),
-            "the timer's window")[0]
+        self.window = wait_for(lambda: self.desk.search("--name", f"^{COUNTDOWN_CAPTION}$"),
+                               "the timer's window")[0]
 
     def keep_evidence(self):
         if not KEEP:
@@ -303,8 +312,7 @@ class TimerAboveSlides(unittest.TestCase):
                 "defence-timer", "run", ".*"))
 
     def visible_windows(self):
-        found = self.desk.x("xdotool", "search", "--onlyvisible", "--pid",
-                            str(self.timer.pid), "").split()
+        found = self.desk.search("--pid", str(self.timer.pid), "")
         return [w for w in found if w != self.window]
 
     def geometry(self, window):
@@ -331,23 +339,27 @@ class TimerAboveSlides(unittest.TestCase):
         return share
 
     def menu(self):
-        # Beside the toolkit's windows of the screen's size that are never drawn.
-        boxes = [self.geometry(w) for w in self.visible_windows()]
-        boxes = [b for b in boxes if 20 < b[2] < WIDTH and 20 < b[3] < HEIGHT]
-        return boxes[0] if boxes else None
+        """The window and place of the timer's open menu, or None."""
+        # Beside the toolkit's windows of the screen's size that are never drawn, and the dialog.
+        for window in self.visible_windows():
+            box = self.geometry(window)
+            if 20 < box[2] < WIDTH and 20 < box[3] < HEIGHT and self.desk.x(
+                    "xdotool", "getwindowname", str(window)).strip() != DIALOG_CAPTION:
+                return window, box
+        return None
 
     def choose(self, item):
         """Right-click the timer, see its menu above the slides, click its `item`-th entry."""
         x, y, w, h = self.geometry(self.window)
         self.desk.click(x + w // 2, y + h // 2, 3)
-        menu = wait_for(self.menu, "the timer's menu")
+        window, menu = wait_for(self.menu, "the timer's menu")
         # Drawn above the slides: where the menu is, no slides are seen.
         wait_for(lambda: self.desk.screenshot().slide_share(menu) < 0.1,
                  f"the menu drawn above the slides (menu at {menu})")
         mx, my, mw, mh = menu
         # Four entries of one height between small margins.
         self.desk.click(mx + mw // 2, my + mh * (2 * item + 1) // 8, 1)
-        wait_for(lambda: self.menu() is None, "the menu closed")
+        wait_for(lambda: window not in self.visible_windows(), "the menu closed")
 
     def test_timer_above_full_screen_slides(self):
         started = time.monotonic()
@@ -359,6 +371,19 @@ class TimerAboveSlides(unittest.TestCase):
             return
         wait_for(lambda: self.timer_share() < 0.1, "the timer drawn above the slides")
         self.assertTrue(self.desk.slides_have_keyboard())
+
+        # The time dialog opens above the slides too; saved, it goes, and the slides have the
+        # keyboard again under the timer.
+        self.choose(1)  # 时间设定
+        dialog = wait_for(lambda: self.desk.search("--name", f"^{DIALOG_CAPTION}$"),
+                          "the time dialog")[0]
+        box = self.geometry(dialog)
+        wait_for(lambda: self.desk.screenshot().slide_share(box) < 0.1,
+                 f"the time dialog drawn above the slides (at {box})")
+        self.desk.click(box[0] + SAVE_BUTTON[0], box[1] + SAVE_BUTTON[1], 1)
+        wait_for(lambda: not self.desk.search("--name", f"^{DIALOG_CAPTION}$"), "the dialog closed")
+        wait_for(self.desk.slides_have_keyboard, "the slides with the keyboard after the dialog")
+        wait_for(lambda: self.timer_share() < 0.1, "the timer above the slides after the dialog")
 
         self.choose(3)  # 取消置顶
         wait_for(lambda: self.timer_share() > 0.9, "the slides over the timer after 取消置顶")
