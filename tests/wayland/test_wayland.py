@@ -23,6 +23,9 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from slides import SLIDE_COLOUR, write_pdf  # noqa: E402 (the X11 scenes' slides, as a PDF)
+
 SCENE = os.environ.get("WAYLAND_SCENE", "")
 PROGRAM = os.environ.get("TIMER_PROGRAM", "")
 # A folder for the pictures of a failed scene (and the trace of the timer's decisions).
@@ -30,7 +33,6 @@ KEEP = os.environ.get("E2E_SCREENSHOTS", "")
 SKIPPED = 77
 
 WIDTH, HEIGHT = 1280, 800
-SLIDE_COLOUR = (0x1a, 0x4d, 0xcc)
 COUNTDOWN_CAPTION = "倒计时"
 DIALOG_CAPTION = "时间设定"
 # The middle of the dialog's 保存并退出, from the corner of its client area.
@@ -40,12 +42,12 @@ SCENE_USER = "defence-scenes"
 
 # What each scene needs beside the program, by command.
 TOOLS = {
-    "sway": ["sway", "swaymsg", "grim", "foot", "Xwayland", "xdotool", "runuser", "useradd"],
-    "kwin": ["kwin_wayland", "dbus-run-session", "gdbus", "foot", "Xwayland", "xdotool",
+    "sway": ["sway", "swaymsg", "grim", "zathura", "Xwayland", "xdotool", "runuser", "useradd"],
+    "kwin": ["kwin_wayland", "dbus-daemon", "gdbus", "zathura", "Xwayland", "xdotool",
              "convert"],
-    "gnome": ["gnome-shell", "dbus-run-session", "dbus-daemon", "gdbus", "foot", "Xwayland",
+    "gnome": ["gnome-shell", "dbus-daemon", "gdbus", "zathura", "Xwayland",
               "xdotool", "convert"],
-    "weston": ["weston", "weston-screenshooter", "foot", "Xwayland", "xdotool", "convert"],
+    "weston": ["weston", "weston-screenshooter", "zathura", "Xwayland", "xdotool", "convert"],
 }
 
 
@@ -69,7 +71,7 @@ def wait_for(probe, what, timeout=15.0):
             value = probe()
             if value:
                 return value
-        except (subprocess.CalledProcessError, ValueError, KeyError, OSError) as error:
+        except Exception as error:  # noqa: BLE001 (not there yet, whatever says so)
             last = error
         if time.monotonic() > deadline:
             raise AssertionError(f"no {what} after {timeout} s" + (f" ({last})" if last else ""))
@@ -199,8 +201,11 @@ class Compositor:
         compositor has no pointer device to move (sway's seat without one announces none)."""
         self.x("xdotool", "mousemove", str(x), str(y), "click", str(button))
 
-    def leave_full_screen(self, on):
+    def step_away(self, on):
         raise NotImplementedError
+
+    def after_dialog(self):
+        wait_for(self.slides_have_keyboard, "the slides with the keyboard after the dialog")
 
 
 class Sway(Compositor):
@@ -249,13 +254,130 @@ class Sway(Compositor):
 
     def slides_have_keyboard(self):
         node = self.focused()
-        return node is not None and node.get("app_id") == "slides" and \
+        return node is not None and "zathura" in (node.get("app_id") or "") and \
             node.get("fullscreen_mode") == 1
 
-    def leave_full_screen(self, on):
-        self.swaymsg("[app_id=slides]", "fullscreen", "disable" if on else "enable")
+    def step_away(self, on):
+        self.swaymsg("[app_id=zathura]", "fullscreen", "disable" if on else "enable")
         if not on:
-            self.swaymsg("[app_id=slides]", "focus")
+            self.swaymsg("[app_id=zathura]", "focus")
+
+
+class Bus:
+    """A private D-Bus session bus for the compositor and the scene."""
+
+    def start_bus(self):
+        path = os.path.join(self.folder, "bus")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={path}"
+        self.spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                    f"--address=unix:path={path}"], "bus.log")
+        wait_for(lambda: os.path.exists(path), "the session bus")
+
+    def call(self, destination, path, method, *arguments, timeout=15):
+        return self.run(["gdbus", "call", "--session", "--dest", destination,
+                         "--object-path", path, "--method", method, *arguments],
+                        timeout=timeout).decode()
+
+
+class KWin(Compositor, Bus):
+    name = "kwin"
+
+    def start(self):
+        self.start_bus()
+        # Debian's binary carries a file capability that a sandbox may refuse to execute; a copy
+        # has none. KWin loads its own platform plugin only into a program of its name.
+        binary = os.path.join(self.folder, "kwin", "kwin_wayland")
+        os.makedirs(os.path.dirname(binary))
+        shutil.copy("/usr/bin/kwin_wayland", binary)
+        env = dict(self.env, KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1")
+        del env["DISPLAY"]
+        self.spawn([binary, "--virtual", "--xwayland", "--no-lockscreen", "--socket",
+                    self.env["WAYLAND_DISPLAY"], "--width", str(WIDTH), "--height",
+                    str(HEIGHT)], "kwin.log", env)
+        wait_for(lambda: os.path.exists("/tmp/.X11-unix/X0"), "XWayland on :0", 30)
+        self.wait_for_xwayland()
+        self.scripts = 0
+
+    def screenshot(self):
+        import gi
+        gi.require_version("Gio", "2.0")
+        from gi.repository import Gio, GLib
+        bus = Gio.DBusConnection.new_for_address_sync(
+            self.env["DBUS_SESSION_BUS_ADDRESS"],
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
+            Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        read, write = os.pipe()
+        fds = Gio.UnixFDList.new()
+        fds.append(write)
+        os.close(write)
+        reply, _ = bus.call_with_unix_fd_list_sync(
+            "org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2",
+            "CaptureScreen", GLib.Variant("(sa{sv}h)", ("Virtual-0", {}, 0)),
+            GLib.VariantType("(a{sv})"), Gio.DBusCallFlags.NONE, 15000, fds, None)
+        bus.close_sync(None)
+        del fds
+        data = b""
+        with os.fdopen(read, "rb") as pipe:
+            data = pipe.read()
+        info = reply.unpack()[0]
+        width, height, stride = info["width"], info["height"], info["stride"]
+        # QImage's 32-bit formats: blue, green, red, alpha in memory.
+        rgb = bytearray(width * height * 3)
+        for y in range(height):
+            row = data[y * stride:y * stride + width * 4]
+            rgb[y * width * 3:(y + 1) * width * 3:3] = row[2::4]
+            rgb[y * width * 3 + 1:(y + 1) * width * 3:3] = row[1::4]
+            rgb[y * width * 3 + 2:(y + 1) * width * 3:3] = row[0::4]
+        return Picture(b"P6 %d %d 255\n" % (width, height) + bytes(rgb))
+
+    def active(self):
+        """The resource class of KWin's active window and whether it is full screen."""
+        self.scripts += 1
+        marker = f"active-{self.scripts}:"
+        script = os.path.join(self.folder, f"active-{self.scripts}.js")
+        with open(script, "w") as file:
+            file.write(f"var w = workspace.activeClient;\n"
+                       f"print('{marker}' + (w ? w.resourceClass + ',' + w.fullScreen : ''));\n")
+        self.run_script(script, marker)
+
+        def said():
+            with open(os.path.join(self.folder, "kwin.log"), errors="replace") as log:
+                lines = [line for line in log if marker in line]
+            return lines[-1].split(marker, 1)[1].strip() + "." if lines else None
+        answer = wait_for(said, "KWin's script's answer", 5)[:-1]
+        self.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.unloadScript", marker)
+        return answer
+
+    def slides_have_keyboard(self):
+        answer = self.active()
+        return "zathura" in answer and answer.endswith(",true")
+
+    def after_dialog(self):
+        # KWin hands the keyboard to the window the closed dialog belongs to, the timer, which
+        # takes none: no window has it until the presenter clicks the slides (README).
+        wait_for(lambda: self.active() == "", "the keyboard with no window after the dialog")
+        self.step_away(False)
+        wait_for(self.slides_have_keyboard, "the slides with the keyboard once clicked")
+
+    def step_away(self, on):
+        # As the presenter does: a key the slides' program does not take, KWin's own shortcut
+        # would need a keyboard; the script does what the shortcut does.
+        self.scripts += 1
+        script = os.path.join(self.folder, f"full-screen-{self.scripts}.js")
+        with open(script, "w") as file:
+            file.write("workspace.clientList().forEach(function (w) {\n"
+                       "  if (w.resourceClass.indexOf('zathura') >= 0) {\n"
+                       + ("    w.minimized = true;\n" if on else
+                          "    w.minimized = false;\n    w.fullScreen = true;\n"
+                          "    workspace.activeClient = w;\n") +
+                       "  }\n});\n")
+        self.run_script(script, f"full-screen-{self.scripts}")
+        self.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.unloadScript",
+                  f"full-screen-{self.scripts}")
+
+    def run_script(self, path, name):
+        self.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.loadScript", path, name)
+        self.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.start")
 
 
 def user_ready():
@@ -267,7 +389,7 @@ def user_ready():
                         "/usr/sbin/nologin", SCENE_USER], check=True, capture_output=True)
 
 
-COMPOSITORS = {"sway": Sway}
+COMPOSITORS = {"sway": Sway, "kwin": KWin}
 
 
 # --- the scene ------------------------------------------------------------------------------
@@ -305,11 +427,11 @@ class TimerAboveSlides(unittest.TestCase):
                 with open(os.path.join(self.folder, "screen.ppm"), "wb") as file:
                     file.write(b"P6 %d %d 255\n" % (picture.width, picture.height) +
                                picture.pixels)
-            except (subprocess.SubprocessError, OSError, ValueError):
+            except Exception:  # noqa: BLE001 (a compositor gone takes no picture)
                 pass
             shutil.rmtree(target, ignore_errors=True)
             shutil.copytree(self.folder, target, ignore=shutil.ignore_patterns(
-                "defence-timer", "run", ".*"))
+                "defence-timer", "run", "bus", "kwin", ".*"))
 
     def visible_windows(self):
         found = self.desk.search("--pid", str(self.timer.pid), "")
@@ -321,13 +443,12 @@ class TimerAboveSlides(unittest.TestCase):
         return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
 
     def start_slides(self):
-        colour = "%02x%02x%02x" % SLIDE_COLOUR
-        env = dict(self.desk.env)
-        del env["DISPLAY"]  # Wayland-native
-        self.slides = self.desk.spawn(
-            ["foot", "--app-id=slides", "--title=slides", "--fullscreen",
-             "-o", f"colors.background={colour}", "-o", f"colors.foreground={colour}",
-             "-o", "cursor.color=" + colour + " " + colour, "sleep", "600"], "slides.log", env)
+        """A PDF viewer in its presentation mode, Wayland-native, after the timer."""
+        path = os.path.join(self.folder, "slides.pdf")
+        write_pdf(path, width=WIDTH, height=HEIGHT)
+        env = dict(self.desk.env, GDK_BACKEND="wayland")
+        del env["DISPLAY"]
+        self.slides = self.desk.spawn(["zathura", "--mode=presentation", path], "slides.log", env)
         wait_for(lambda: self.desk.screenshot().slide_share((0, 0, WIDTH, HEIGHT)) > 0.5,
                  "slides on the screen")
 
@@ -338,21 +459,22 @@ class TimerAboveSlides(unittest.TestCase):
         self.seen = f"timer at {box}, {share:.0%} of it showing the slides"
         return share
 
-    def menu(self):
-        """The window and place of the timer's open menu, or None."""
-        # Beside the toolkit's windows of the screen's size that are never drawn, and the dialog.
+    def menu(self, before):
+        """The window and place of the timer's menu opened since `before` (its windows then)."""
+        # Beside the dialog, and the toolkit's windows that are never drawn.
         for window in self.visible_windows():
             box = self.geometry(window)
-            if 20 < box[2] < WIDTH and 20 < box[3] < HEIGHT and self.desk.x(
-                    "xdotool", "getwindowname", str(window)).strip() != DIALOG_CAPTION:
+            if window not in before and 20 < box[2] < WIDTH and 20 < box[3] < HEIGHT and \
+                    self.desk.x("xdotool", "getwindowname", str(window)).strip() != DIALOG_CAPTION:
                 return window, box
         return None
 
     def choose(self, item):
         """Right-click the timer, see its menu above the slides, click its `item`-th entry."""
         x, y, w, h = self.geometry(self.window)
+        before = self.visible_windows()
         self.desk.click(x + w // 2, y + h // 2, 3)
-        window, menu = wait_for(self.menu, "the timer's menu")
+        window, menu = wait_for(lambda: self.menu(before), "the timer's menu")
         # Drawn above the slides: where the menu is, no slides are seen.
         wait_for(lambda: self.desk.screenshot().slide_share(menu) < 0.1,
                  f"the menu drawn above the slides (menu at {menu})")
@@ -382,7 +504,7 @@ class TimerAboveSlides(unittest.TestCase):
                  f"the time dialog drawn above the slides (at {box})")
         self.desk.click(box[0] + SAVE_BUTTON[0], box[1] + SAVE_BUTTON[1], 1)
         wait_for(lambda: not self.desk.search("--name", f"^{DIALOG_CAPTION}$"), "the dialog closed")
-        wait_for(self.desk.slides_have_keyboard, "the slides with the keyboard after the dialog")
+        self.desk.after_dialog()
         wait_for(lambda: self.timer_share() < 0.1, "the timer above the slides after the dialog")
 
         self.choose(3)  # 取消置顶
@@ -390,10 +512,10 @@ class TimerAboveSlides(unittest.TestCase):
         wait_for(self.desk.slides_have_keyboard, "the slides with the keyboard after the menu")
 
         # The presenter leaves full screen to reach the timer, keeps it on top, goes back.
-        self.desk.leave_full_screen(True)
+        self.desk.step_away(True)
         wait_for(lambda: self.timer_share() < 0.1, "the timer in sight")
         self.choose(2)  # 置顶显示
-        self.desk.leave_full_screen(False)
+        self.desk.step_away(False)
         wait_for(self.desk.slides_have_keyboard, "the slides full screen with the keyboard again")
         wait_for(lambda: self.timer_share() < 0.1, "the timer above the slides again")
         say(f"the timer stays above the slides ({time.monotonic() - started:.1f} s)")
