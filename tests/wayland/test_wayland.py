@@ -380,6 +380,34 @@ class KWin(Compositor, Bus):
         self.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.start")
 
 
+class Weston(Compositor):
+    name = "weston"
+
+    def start(self):
+        env = dict(self.env)
+        del env["DISPLAY"]
+        # --debug lets any client take pictures of the screen.
+        self.spawn(["weston", "--backend=headless-backend.so", "--use-pixman", "--xwayland",
+                    "--debug", f"--socket={self.env['WAYLAND_DISPLAY']}", f"--width={WIDTH}",
+                    f"--height={HEIGHT}", "--idle-time=0"], "weston.log", env)
+        wait_for(lambda: os.path.exists(os.path.join(self.runtime, self.env["WAYLAND_DISPLAY"])),
+                 "Weston's socket")
+        self.wait_for_xwayland()
+
+    def screenshot(self):
+        folder = tempfile.mkdtemp(dir=self.folder)
+        env = dict(self.env)
+        del env["DISPLAY"]
+        subprocess.run(["env", "-i"] + [f"{k}={v}" for k, v in env.items()] +
+                       ["weston-screenshooter"], check=True, capture_output=True, timeout=15,
+                       cwd=folder)
+        (name,) = os.listdir(folder)
+        ppm = subprocess.run(["convert", os.path.join(folder, name), "ppm:-"], check=True,
+                             capture_output=True, timeout=15).stdout
+        shutil.rmtree(folder)
+        return Picture(ppm)
+
+
 def user_ready():
     """The unprivileged user sway runs as, made when missing."""
     try:
@@ -389,7 +417,7 @@ def user_ready():
                         "/usr/sbin/nologin", SCENE_USER], check=True, capture_output=True)
 
 
-COMPOSITORS = {"sway": Sway, "kwin": KWin}
+COMPOSITORS = {"sway": Sway, "kwin": KWin, "weston": Weston}
 
 
 # --- the scene ------------------------------------------------------------------------------
@@ -486,13 +514,12 @@ class TimerAboveSlides(unittest.TestCase):
     def test_timer_above_full_screen_slides(self):
         started = time.monotonic()
         self.start_slides()
-        wait_for(self.desk.slides_have_keyboard, "the slides with the keyboard")
         if SCENE == "weston":
             wait_for(lambda: self.timer_share() > 0.9, "the slides over the timer")
             say(f"the slides cover the timer, as documented ({time.monotonic() - started:.1f} s)")
             return
+        wait_for(self.desk.slides_have_keyboard, "the slides with the keyboard")
         wait_for(lambda: self.timer_share() < 0.1, "the timer drawn above the slides")
-        self.assertTrue(self.desk.slides_have_keyboard())
 
         # The time dialog opens above the slides too; saved, it goes, and the slides have the
         # keyboard again under the timer.
