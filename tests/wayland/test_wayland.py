@@ -42,12 +42,12 @@ SCENE_USER = "defence-scenes"
 
 # What each scene needs beside the program, by command.
 TOOLS = {
-    "sway": ["sway", "swaymsg", "grim", "zathura", "Xwayland", "xdotool", "runuser", "useradd"],
-    "kwin": ["kwin_wayland", "dbus-daemon", "gdbus", "zathura", "Xwayland", "xdotool",
+    "sway": ["sway", "swaymsg", "grim", "zathura", "Xwayland", "xdotool", "xwininfo", "runuser", "useradd"],
+    "kwin": ["kwin_wayland", "dbus-daemon", "gdbus", "zathura", "Xwayland", "xdotool", "xwininfo",
              "convert"],
-    "gnome": ["gnome-shell", "dbus-daemon", "gdbus", "zathura", "Xwayland",
+    "gnome": ["gnome-shell", "dbus-daemon", "gdbus", "zathura", "Xwayland", "xwininfo",
               "xdotool", "convert"],
-    "weston": ["weston", "weston-screenshooter", "zathura", "Xwayland", "xdotool", "convert"],
+    "weston": ["weston", "weston-screenshooter", "zathura", "Xwayland", "xwininfo", "xdotool", "convert"],
 }
 
 
@@ -408,6 +408,98 @@ class Weston(Compositor):
         return Picture(ppm)
 
 
+class Gnome(Compositor, Bus):
+    name = "gnome"
+
+    def start(self):
+        # gnome-shell's start now and then hangs before it answers on the bus (about 1 start in
+        # 7 here): a fault of the compositor's start, not of the scene. Stopped after a while
+        # and started once more.
+        for attempt in (1, 2):
+            try:
+                self.start_once()
+                return
+            except AssertionError:
+                if attempt == 2:
+                    raise
+                say("gnome-shell did not come up; started once more")
+                self.stop()
+                self.processes = []
+
+    def start_once(self):
+        # Its own system bus, and no systemd to talk to (hidden by the namespace's mount).
+        if os.path.isdir("/run/systemd"):
+            subprocess.run(["mount", "-t", "tmpfs", "tmpfs", "/run/systemd"], check=False)
+        system = os.path.join(self.folder, "system_bus")
+        if not os.path.exists(system):
+            self.spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                        f"--address=unix:path={system}"], "system-bus.log")
+            wait_for(lambda: os.path.exists(system), "the system bus")
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = f"unix:path={system}"
+        if "DBUS_SESSION_BUS_ADDRESS" not in self.env:
+            self.start_bus()
+        self.env["GSETTINGS_BACKEND"] = "memory"
+        env = dict(self.env)
+        del env["DISPLAY"]
+        self.spawn(["gnome-shell", "--headless", "--unsafe-mode", "--wayland", "--wayland-display", self.env["WAYLAND_DISPLAY"],
+                    "--virtual-monitor", f"{WIDTH}x{HEIGHT}"], "gnome-shell.log", env)
+        # The overview it opens once started would be over every window.
+        wait_for(lambda: self.eval("!Main.layoutManager._startingUp") == "true",
+                 "GNOME Shell started", 30)
+        wait_for(lambda: self.eval("Main.overview.hide(); !Main.overview.visible && "
+                                   "!Main.overview.animationInProgress") == "true",
+                 "GNOME Shell's overview closed")
+        authority = wait_for(lambda: next((os.path.join(self.runtime, n)
+                                           for n in os.listdir(self.runtime)
+                                           if n.startswith(".mutter-Xwaylandauth")), None),
+                             "Mutter's XWayland authority", 30)
+        self.env["XAUTHORITY"] = authority
+        self.wait_for_xwayland()
+
+    def eval(self, script):
+        """What GNOME Shell's JavaScript gives for `script` (its unsafe mode allows it)."""
+        answer = self.call("org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell.Eval", script,
+                           timeout=5).strip()
+        ok, _, value = answer.strip("()").partition(", ")
+        if ok != "true":
+            raise ValueError(answer)
+        # The value comes as JSON, in a string of gdbus's own quoting.
+        value = value.strip()
+        value = value[1:-1] if value.startswith("'") else value
+        return value[1:-1] if value.startswith('"') else value
+
+    def screenshot(self):
+        path = os.path.join(self.folder, "screenshot.png")
+        self.call("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot",
+                  "org.gnome.Shell.Screenshot.Screenshot", "false", "false", path)
+        ppm = subprocess.run(["convert", path, "ppm:-"], check=True, capture_output=True,
+                             timeout=15).stdout
+        os.remove(path)
+        return Picture(ppm)
+
+    def slides_have_keyboard(self):
+        answer = self.eval("let w = global.display.focus_window; "
+                           "w ? w.get_wm_class() + ',' + w.is_fullscreen() : ''")
+        return "zathura" in answer and answer.endswith(",true")
+
+    def after_dialog(self):
+        # Mutter hands the keyboard to the window the closed dialog belongs to, the timer; the
+        # timer cannot hand it on to Wayland slides: the presenter clicks them (README).
+        wait_for(lambda: self.eval("let w = global.display.focus_window; w ? w.get_title() : ''")
+                 == COUNTDOWN_CAPTION, "the keyboard with the timer after the dialog")
+        self.step_away(False)
+        wait_for(self.slides_have_keyboard, "the slides with the keyboard once clicked")
+
+    def step_away(self, on):
+        windows = ("global.get_window_actors().map(a => a.meta_window)"
+                   ".filter(w => (w.get_wm_class() || '').indexOf('zathura') >= 0)")
+        if on:
+            self.eval(f"{windows}.forEach(w => w.minimize()); true")
+        else:
+            self.eval(f"{windows}.forEach(w => {{ w.unminimize(); w.make_fullscreen(); "
+                      "w.activate(global.get_current_time()); }); true")
+
+
 def user_ready():
     """The unprivileged user sway runs as, made when missing."""
     try:
@@ -417,7 +509,7 @@ def user_ready():
                         "/usr/sbin/nologin", SCENE_USER], check=True, capture_output=True)
 
 
-COMPOSITORS = {"sway": Sway, "kwin": KWin, "weston": Weston}
+COMPOSITORS = {"sway": Sway, "kwin": KWin, "weston": Weston, "gnome": Gnome}
 
 
 # --- the scene ------------------------------------------------------------------------------
@@ -458,17 +550,23 @@ class TimerAboveSlides(unittest.TestCase):
             except Exception:  # noqa: BLE001 (a compositor gone takes no picture)
                 pass
             shutil.rmtree(target, ignore_errors=True)
-            shutil.copytree(self.folder, target, ignore=shutil.ignore_patterns(
-                "defence-timer", "run", "bus", "kwin", ".*"))
+            shutil.copytree(self.folder, target, ignore=lambda folder, names: [
+                name for name in names if name in ("defence-timer", "kwin", "run") or
+                not os.path.isfile(os.path.join(folder, name))])
 
     def visible_windows(self):
         found = self.desk.search("--pid", str(self.timer.pid), "")
         return [w for w in found if w != self.window]
 
     def geometry(self, window):
-        values = dict(line.split("=", 1) for line in self.desk.x(
-            "xdotool", "getwindowgeometry", "--shell", str(window)).split())
-        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        """Where the window is on the screen: x, y, width, height."""
+        # xwininfo's absolute corner (xdotool counts a window manager's frame twice).
+        info = {}
+        for line in self.desk.x("xwininfo", "-id", str(window)).splitlines():
+            key, _, value = line.strip().partition(":")
+            info[key] = value.strip()
+        return tuple(int(info[key]) for key in (
+            "Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
 
     def start_slides(self):
         """A PDF viewer in its presentation mode, Wayland-native, after the timer."""
@@ -479,6 +577,14 @@ class TimerAboveSlides(unittest.TestCase):
         self.slides = self.desk.spawn(["zathura", "--mode=presentation", path], "slides.log", env)
         wait_for(lambda: self.desk.screenshot().slide_share((0, 0, WIDTH, HEIGHT)) > 0.5,
                  "slides on the screen")
+
+    def wait_timer(self, above, what):
+        """Waits for the timer drawn above the slides (or covered by them), saying what was seen."""
+        self.seen = ""
+        try:
+            wait_for(lambda: self.timer_share() < 0.1 if above else self.timer_share() > 0.9, what)
+        except AssertionError as error:
+            raise AssertionError(f"{error}; last seen: {self.seen}") from None
 
     def timer_share(self):
         """How much of the timer's area shows the slides."""
@@ -515,11 +621,18 @@ class TimerAboveSlides(unittest.TestCase):
         started = time.monotonic()
         self.start_slides()
         if SCENE == "weston":
-            wait_for(lambda: self.timer_share() > 0.9, "the slides over the timer")
+            self.wait_timer(False, "the slides over the timer")
             say(f"the slides cover the timer, as documented ({time.monotonic() - started:.1f} s)")
             return
-        wait_for(self.desk.slides_have_keyboard, "the slides with the keyboard")
-        wait_for(lambda: self.timer_share() < 0.1, "the timer drawn above the slides")
+        try:
+            wait_for(self.desk.slides_have_keyboard, "the slides with the keyboard", 3)
+        except AssertionError:
+            # As on X11, Mutter gives no keyboard to new slides that the timer kept on top
+            # overlaps: the presenter clicks them once (README).
+            self.assertEqual(SCENE, "gnome", "only Mutter keeps the keyboard from new slides")
+            self.desk.step_away(False)
+            wait_for(self.desk.slides_have_keyboard, "the slides with the keyboard once clicked")
+        self.wait_timer(True, "the timer drawn above the slides")
 
         # The time dialog opens above the slides too; saved, it goes, and the slides have the
         # keyboard again under the timer.
@@ -532,19 +645,19 @@ class TimerAboveSlides(unittest.TestCase):
         self.desk.click(box[0] + SAVE_BUTTON[0], box[1] + SAVE_BUTTON[1], 1)
         wait_for(lambda: not self.desk.search("--name", f"^{DIALOG_CAPTION}$"), "the dialog closed")
         self.desk.after_dialog()
-        wait_for(lambda: self.timer_share() < 0.1, "the timer above the slides after the dialog")
+        self.wait_timer(True, "the timer above the slides after the dialog")
 
         self.choose(3)  # 取消置顶
-        wait_for(lambda: self.timer_share() > 0.9, "the slides over the timer after 取消置顶")
+        self.wait_timer(False, "the slides over the timer after 取消置顶")
         wait_for(self.desk.slides_have_keyboard, "the slides with the keyboard after the menu")
 
         # The presenter leaves full screen to reach the timer, keeps it on top, goes back.
         self.desk.step_away(True)
-        wait_for(lambda: self.timer_share() < 0.1, "the timer in sight")
+        self.wait_timer(True, "the timer in sight")
         self.choose(2)  # 置顶显示
         self.desk.step_away(False)
         wait_for(self.desk.slides_have_keyboard, "the slides full screen with the keyboard again")
-        wait_for(lambda: self.timer_share() < 0.1, "the timer above the slides again")
+        self.wait_timer(True, "the timer above the slides again")
         say(f"the timer stays above the slides ({time.monotonic() - started:.1f} s)")
 
 
