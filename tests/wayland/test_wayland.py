@@ -207,6 +207,9 @@ class Compositor:
     def after_dialog(self):
         wait_for(self.slides_have_keyboard, "the slides with the keyboard after the dialog")
 
+    def after_let_go(self):
+        """After 取消置顶 from the menu over the slides."""
+
 
 class Sway(Compositor):
     name = "sway"
@@ -485,8 +488,16 @@ class Gnome(Compositor, Bus):
     def after_dialog(self):
         # Mutter hands the keyboard to the window the closed dialog belongs to, the timer; the
         # timer cannot hand it on to Wayland slides: the presenter clicks them (README).
+        self.timer_keeps_keyboard("after the dialog")
+
+    def after_let_go(self):
+        # The timer clicked for its menu has the keyboard, and Mutter keeps the window with the
+        # keyboard in front: the slides cover it once the presenter clicks them (README).
+        self.timer_keeps_keyboard("after 取消置顶")
+
+    def timer_keeps_keyboard(self, when):
         wait_for(lambda: self.eval("let w = global.display.focus_window; w ? w.get_title() : ''")
-                 == COUNTDOWN_CAPTION, "the keyboard with the timer after the dialog")
+                 == COUNTDOWN_CAPTION, f"the keyboard with the timer {when}")
         self.step_away(False)
         wait_for(self.slides_have_keyboard, "the slides with the keyboard once clicked")
 
@@ -648,6 +659,7 @@ class TimerAboveSlides(unittest.TestCase):
         self.wait_timer(True, "the timer above the slides after the dialog")
 
         self.choose(3)  # 取消置顶
+        self.desk.after_let_go()
         self.wait_timer(False, "the slides over the timer after 取消置顶")
         wait_for(self.desk.slides_have_keyboard, "the slides with the keyboard after the menu")
 
