@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """The timer above full-screen slides on a Wayland session: a compositor started headless, the
 timer started on it (through XWayland, as on a presenter's desktop), then Wayland-native slides
-full screen after it (foot, full screen in the slides' colour). A picture of the screen taken by
+full screen after it (zathura's presentation mode, GTK on Wayland, a PDF in the slides' colour,
+as the X11 scenes show it). A picture of the screen taken by
 the compositor shows whether the timer is drawn above the slides; the compositor says which
-window has the keyboard. The timer's menu is opened and 取消置顶 chosen: the slides cover it;
-置顶显示 chosen again: it is above them again. On Weston, where nothing lifts an X window above a
+window has the keyboard. The timer's menu is opened above the slides, its time dialog too;
+取消置顶 chosen: the slides cover it; 置顶显示 chosen again: it is above them again. Clicks go
+through XWayland's pointer (a headless compositor has no pointer device). On Weston, where nothing lifts an X window above a
 full-screen one, the scene proves that the slides cover it.
 
 Usage (ctest runs it): WAYLAND_SCENE=sway|kwin|gnome|weston TIMER_PROGRAM=path test_wayland.py
@@ -698,7 +700,8 @@ def inside_namespace():
     subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", "/tmp"], check=True)
     os.makedirs("/tmp/.X11-unix", mode=0o1777)
     os.chmod("/tmp/.X11-unix", 0o1777)
-    subprocess.run(["ip", "link", "set", "lo", "up"], capture_output=True)
+    if shutil.which("ip"):
+        subprocess.run(["ip", "link", "set", "lo", "up"], capture_output=True)
 
 
 if __name__ == "__main__":
