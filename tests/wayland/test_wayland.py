@@ -647,6 +647,17 @@ class TimerAboveSlides(unittest.TestCase):
             wait_for(self.desk.slides_have_keyboard, "the slides with the keyboard once clicked")
         self.wait_timer(True, "the timer drawn above the slides")
 
+        if SCENE in ("sway", "kwin"):
+            # Without a title bar above the slides, the timer moves itself when dragged.
+            x, y, w, h = self.geometry(self.window)
+            self.desk.x("xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "mousedown", "1")
+            self.desk.x("xdotool", "mousemove", str(x + w // 2 + 60), str(y + h // 2 + 40))
+            self.desk.x("xdotool", "mousemove", str(x + w // 2 + 100), str(y + h // 2 + 80),
+                        "mouseup", "1")
+            wait_for(lambda: self.geometry(self.window)[:2] == (x + 100, y + 80),
+                     f"the timer dragged from {(x, y)} by (100, 80)")
+            self.wait_timer(True, "the timer above the slides where it was dragged")
+
         # The time dialog opens above the slides too; saved, it goes, and the slides have the
         # keyboard again under the timer.
         self.choose(1)  # 时间设定
