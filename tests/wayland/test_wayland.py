@@ -19,6 +19,7 @@ scene says in one line what it left out and why, and ctest counts it skipped (st
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -430,19 +431,21 @@ class Gnome(Compositor, Bus):
                 say("gnome-shell did not come up; started once more")
                 self.stop()
                 self.processes = []
+                for bus in ("system_bus", "bus"):
+                    if os.path.exists(os.path.join(self.folder, bus)):
+                        os.remove(os.path.join(self.folder, bus))
+                self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
 
     def start_once(self):
         # Its own system bus, and no systemd to talk to (hidden by the namespace's mount).
         if os.path.isdir("/run/systemd"):
             subprocess.run(["mount", "-t", "tmpfs", "tmpfs", "/run/systemd"], check=False)
         system = os.path.join(self.folder, "system_bus")
-        if not os.path.exists(system):
-            self.spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                        f"--address=unix:path={system}"], "system-bus.log")
-            wait_for(lambda: os.path.exists(system), "the system bus")
+        self.spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                    f"--address=unix:path={system}"], "system-bus.log")
+        wait_for(lambda: os.path.exists(system), "the system bus")
         self.env["DBUS_SYSTEM_BUS_ADDRESS"] = f"unix:path={system}"
-        if "DBUS_SESSION_BUS_ADDRESS" not in self.env:
-            self.start_bus()
+        self.start_bus()
         self.env["GSETTINGS_BACKEND"] = "memory"
         env = dict(self.env)
         del env["DISPLAY"]
@@ -701,23 +704,41 @@ def enter_namespace():
         skip("this machine refuses a private mount and network namespace "
              f"({probe.stderr.strip() or probe.returncode})")
     if COMPOSITORS[SCENE].user:
-        user_ready()
-    result = subprocess.run(["unshare", "-m", "-n", "--propagation", "private",
-                             sys.executable, os.path.abspath(__file__), "--inside"] + sys.argv[1:])
-    sys.exit(result.returncode)
+        try:
+            user_ready()
+        except subprocess.CalledProcessError as error:
+            skip(f"cannot make the unprivileged user {SCENE_USER} that {SCENE} runs as "
+                 f"({error.stderr.decode(errors='replace').strip() or error.returncode})")
+    # unshare runs the scene in place of itself: a stop from outside is handed on to it.
+    scene = subprocess.Popen(["unshare", "-m", "-n", "--propagation", "private",
+                              sys.executable, os.path.abspath(__file__), "--inside"] + sys.argv[1:])
+    signal.signal(signal.SIGTERM, lambda number, _frame: scene.send_signal(number))
+    sys.exit(scene.wait())
 
 
 def inside_namespace():
-    subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", "/tmp"], check=True)
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", "/tmp"],
+                             capture_output=True, text=True)
+    if mounted.returncode != 0:
+        skip(f"cannot mount a /tmp of its own ({mounted.stderr.strip() or mounted.returncode})")
     os.makedirs("/tmp/.X11-unix", mode=0o1777)
     os.chmod("/tmp/.X11-unix", 0o1777)
     if shutil.which("ip"):
         subprocess.run(["ip", "link", "set", "lo", "up"], capture_output=True)
 
 
+def stopped(signal_number, _frame):
+    """Stopped from outside (ctest's time limit), or out of its own time: the scene fails, and
+    what it started is stopped on the way out."""
+    raise AssertionError(f"the scene was stopped (signal {signal_number})")
+
+
 if __name__ == "__main__":
     if "--inside" in sys.argv:
         sys.argv.remove("--inside")
+        signal.signal(signal.SIGTERM, stopped)
+        signal.signal(signal.SIGALRM, stopped)
+        signal.alarm(150)
         inside_namespace()
         unittest.main(verbosity=2)
     else:
