@@ -73,8 +73,8 @@ constexpr std::array Rows{
     DesktopRow{Desktop::Jwm, "JWM", Route::None, 0,
                "tests/e2e test_slide_show: the slides cover it (ctest e2e-jwm)"},
     DesktopRow{Desktop::I3, "i3", Route::None, 0, "none: i3 is not among the tested desktops"},
-    // Typed an on-screen display, KWin puts it in the layer above the active full-screen window
-    // and keeps the keyboard with the slides (it takes no focus meanwhile).
+    // Typed an on-screen display, KWin puts it in the layer above the active full-screen window;
+    // it takes no keyboard meanwhile, so the slides keep it through its menu.
     DesktopRow{Desktop::KWinWayland, "KWin on Wayland", Route::OnScreenDisplay, 0,
                "tests/wayland test_wayland (ctest wayland-kwin)"},
     // Mutter keeps "above" X windows over Wayland's full-screen windows too.
