@@ -73,10 +73,10 @@ void XWaylandRoutes::SetOn(On on) {
             timer_->installEventFilter(this);
         }
     }
-    if ((on == On::Unmanaged) != (on_ == On::Unmanaged)) {
+    if ((on == On::Managed) != (on_ == On::Managed)) {
         if (QCoreApplication* application = QGuiApplication::instance(); application == nullptr) {
             followers_.clear();
-        } else if (on == On::Unmanaged) {
+        } else if (on != On::Managed) {
             application->installEventFilter(this);
         } else {
             application->removeEventFilter(this);
@@ -115,7 +115,7 @@ bool XWaylandRoutes::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     // The program's own windows, told before they are mapped.
-    if (on_ == On::Unmanaged && event->type() == QEvent::Show) {
+    if (on_ != On::Managed && event->type() == QEvent::Show) {
         if (auto* window = qobject_cast<QWindow*>(watched); window != nullptr) {
             Follow(window);
         }
@@ -129,6 +129,23 @@ bool XWaylandRoutes::eventFilter(QObject* watched, QEvent* event) {
 void XWaylandRoutes::Follow(QWindow* window) {
     if (window == timer_ || !window->isTopLevel() || window->type() == Qt::Popup ||
         window->type() == Qt::ToolTip || window->flags().testFlag(Qt::X11BypassWindowManagerHint)) {
+        return;
+    }
+    if (on_ == On::OnScreenDisplay) {
+        // Left transient for the timer, KWin would hand the keyboard back to it when the dialog
+        // closes, which takes none; on its own the dialog, active, is above the slides anyway,
+        // and once it closes KWin gives the keyboard back to the slides. The toolkit writes the
+        // link as it maps the window: taken away after that.
+        QMetaObject::invokeMethod(
+            this,
+            [this, window = QPointer<QWindow>(window)] {
+                if (window != nullptr && window->handle() != nullptr) {
+                    xcb_delete_property(connection_, static_cast<std::uint32_t>(window->winId()),
+                                        XCB_ATOM_WM_TRANSIENT_FOR);
+                    xcb_flush(connection_);
+                }
+            },
+            Qt::QueuedConnection);
         return;
     }
     window->setFlag(Qt::X11BypassWindowManagerHint, true);

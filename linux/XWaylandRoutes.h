@@ -3,7 +3,8 @@
 // The two XWayland routes above a full-screen slide show (AboveDesktops.h), carried out on the
 // timer's own X window while it is kept on top, and undone after:
 // - on-screen display (KWin on Wayland): it takes no focus and is typed an on-screen display, which
-//   KWin stacks above the active full-screen window while the slides keep the keyboard;
+//   KWin stacks above the active full-screen window while the slides keep the keyboard; the
+//   program's other windows shown meanwhile (the time dialog) are not left transient for it;
 // - unmanaged (wlroots): override-redirect and typed a notification (no focus), which wlroots draws
 //   above full-screen windows; the program's other windows shown meanwhile (the time dialog) are
 //   made override-redirect too, or they would open under the slides.

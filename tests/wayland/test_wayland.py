@@ -207,6 +207,10 @@ class Compositor:
     def step_away(self, on):
         raise NotImplementedError
 
+    def keyboard_with(self):
+        """The title of the window with the keyboard, where the compositor says it (None)."""
+        return None
+
     def after_dialog(self):
         wait_for(self.slides_have_keyboard, "the slides with the keyboard after the dialog")
 
@@ -343,7 +347,8 @@ class KWin(Compositor, Bus):
         script = os.path.join(self.folder, f"active-{self.scripts}.js")
         with open(script, "w") as file:
             file.write(f"var w = workspace.activeClient;\n"
-                       f"print('{marker}' + (w ? w.resourceClass + ',' + w.fullScreen : ''));\n")
+                       f"print('{marker}' + (w ? w.resourceClass + ',' + w.fullScreen + ','"
+                       f" + w.caption : ''));\n")
         self.run_script(script, marker)
 
         def said():
@@ -356,14 +361,10 @@ class KWin(Compositor, Bus):
 
     def slides_have_keyboard(self):
         answer = self.active()
-        return "zathura" in answer and answer.endswith(",true")
+        return "zathura" in answer and ",true," in answer
 
-    def after_dialog(self):
-        # KWin hands the keyboard to the window the closed dialog belongs to, the timer, which
-        # takes none: no window has it until the presenter clicks the slides (README).
-        wait_for(lambda: self.active() == "", "the keyboard with no window after the dialog")
-        self.step_away(False)
-        wait_for(self.slides_have_keyboard, "the slides with the keyboard once clicked")
+    def keyboard_with(self):
+        return self.active().rpartition(",")[2]
 
     def step_away(self, on):
         # As the presenter does: a key the slides' program does not take, KWin's own shortcut
@@ -489,6 +490,9 @@ class Gnome(Compositor, Bus):
         answer = self.eval("let w = global.display.focus_window; "
                            "w ? w.get_wm_class() + ',' + w.is_fullscreen() : ''")
         return "zathura" in answer and answer.endswith(",true")
+
+    def keyboard_with(self):
+        return self.eval("let w = global.display.focus_window; w ? w.get_title() : ''")
 
     def after_dialog(self):
         # Mutter hands the keyboard to the window the closed dialog belongs to, the timer; the
@@ -669,6 +673,9 @@ class TimerAboveSlides(unittest.TestCase):
         box = self.geometry(dialog)
         wait_for(lambda: self.desk.screenshot().slide_share(box) < 0.1,
                  f"the time dialog drawn above the slides (at {box})")
+        if self.desk.keyboard_with() is not None:
+            wait_for(lambda: self.desk.keyboard_with() == DIALOG_CAPTION,
+                     "the keyboard with the dialog")
         self.desk.click(box[0] + SAVE_BUTTON[0], box[1] + SAVE_BUTTON[1], 1)
         wait_for(lambda: not self.desk.search("--name", f"^{DIALOG_CAPTION}$"), "the dialog closed")
         self.desk.after_dialog()
