@@ -2,12 +2,12 @@
 """The timer above full-screen slides on a Wayland session: a compositor started headless, the
 timer started on it (through XWayland, as on a presenter's desktop), then Wayland-native slides
 full screen after it (zathura's presentation mode, GTK on Wayland, a PDF in the slides' colour,
-as the X11 scenes show it). A picture of the screen taken by
-the compositor shows whether the timer is drawn above the slides; the compositor says which
-window has the keyboard. The timer's menu is opened above the slides, its time dialog too;
+as the X11 scenes show it). A picture of the screen taken by the compositor shows whether the
+timer is drawn above the slides; the compositor says which window has the keyboard. The timer is
+dragged where it has no title bar; its menu is opened above the slides, its time dialog too;
 取消置顶 chosen: the slides cover it; 置顶显示 chosen again: it is above them again. Clicks go
-through XWayland's pointer (a headless compositor has no pointer device). On Weston, where nothing lifts an X window above a
-full-screen one, the scene proves that the slides cover it.
+through XWayland's pointer (a headless compositor has no pointer device). On Weston, where
+nothing lifts an X window above a full-screen one, the scene proves that the slides cover it.
 
 Usage (ctest runs it): WAYLAND_SCENE=sway|kwin|gnome|weston TIMER_PROGRAM=path test_wayland.py
 
@@ -17,6 +17,7 @@ Where the machine cannot give that (not root, namespaces refused) or lacks the c
 scene says in one line what it left out and why, and ctest counts it skipped (status 77).
 """
 
+import json
 import os
 import shutil
 import signal
@@ -45,12 +46,14 @@ SCENE_USER = "defence-scenes"
 
 # What each scene needs beside the program, by command.
 TOOLS = {
-    "sway": ["sway", "swaymsg", "grim", "zathura", "Xwayland", "xdotool", "xwininfo", "runuser", "useradd"],
+    "sway": ["sway", "swaymsg", "grim", "zathura", "Xwayland", "xdotool", "xwininfo", "runuser",
+             "useradd"],
     "kwin": ["kwin_wayland", "dbus-daemon", "gdbus", "zathura", "Xwayland", "xdotool", "xwininfo",
              "convert"],
     "gnome": ["gnome-shell", "dbus-daemon", "gdbus", "zathura", "Xwayland", "xwininfo",
               "xdotool", "convert"],
-    "weston": ["weston", "weston-screenshooter", "zathura", "Xwayland", "xwininfo", "xdotool", "convert"],
+    "weston": ["weston", "weston-screenshooter", "zathura", "Xwayland", "xwininfo", "xdotool",
+               "convert"],
 }
 
 
@@ -102,6 +105,8 @@ def read_ppm(data):
 
 
 class Picture:
+    """A picture of the whole screen, as the compositor took it."""
+
     def __init__(self, ppm):
         self.width, self.height, self.pixels = read_ppm(ppm)
 
@@ -169,7 +174,8 @@ class Compositor:
     def search(self, *arguments):
         """The visible X windows xdotool finds (none: it fails)."""
         try:
-            return [int(w) for w in self.x("xdotool", "search", "--onlyvisible", *arguments).split()]
+            found = self.x("xdotool", "search", "--onlyvisible", *arguments)
+            return [int(window) for window in found.split()]
         except subprocess.CalledProcessError:
             return []
 
@@ -205,6 +211,8 @@ class Compositor:
         self.x("xdotool", "mousemove", str(x), str(y), "click", str(button))
 
     def step_away(self, on):
+        """The presenter steps away from the slides to reach the timer they cover (`on`), or goes
+        back to them, full screen, and clicks them."""
         raise NotImplementedError
 
     def keyboard_with(self):
@@ -226,8 +234,7 @@ class Sway(Compositor):
         config = os.path.join(self.folder, "sway.config")
         with open(config, "w") as file:
             file.write("xwayland enable\n"
-                       f"output HEADLESS-1 resolution {WIDTH}x{HEIGHT} position 0 0\n"
-                       "seat seat0 hide_cursor 0\n")
+                       f"output HEADLESS-1 resolution {WIDTH}x{HEIGHT} position 0 0\n")
         env = dict(self.env, WLR_BACKENDS="headless", WLR_RENDERER="pixman",
                    WLR_LIBINPUT_NO_DEVICES="1")
         del env["WAYLAND_DISPLAY"], env["DISPLAY"]
@@ -248,7 +255,6 @@ class Sway(Compositor):
         return Picture(self.run(["grim", "-t", "ppm", "-"]))
 
     def tree(self):
-        import json
         return json.loads(self.swaymsg("-t", "get_tree", "-r"))
 
     def focused(self):
@@ -450,8 +456,9 @@ class Gnome(Compositor, Bus):
         self.env["GSETTINGS_BACKEND"] = "memory"
         env = dict(self.env)
         del env["DISPLAY"]
-        self.spawn(["gnome-shell", "--headless", "--unsafe-mode", "--wayland", "--wayland-display", self.env["WAYLAND_DISPLAY"],
-                    "--virtual-monitor", f"{WIDTH}x{HEIGHT}"], "gnome-shell.log", env)
+        self.spawn(["gnome-shell", "--headless", "--unsafe-mode", "--wayland", "--wayland-display",
+                    self.env["WAYLAND_DISPLAY"], "--virtual-monitor", f"{WIDTH}x{HEIGHT}"],
+                   "gnome-shell.log", env)
         # The overview it opens once started would be over every window.
         wait_for(lambda: self.eval("!Main.layoutManager._startingUp") == "true",
                  "GNOME Shell started", 30)
@@ -703,7 +710,8 @@ def enter_namespace():
         raise SystemExit("TIMER_PROGRAM must name the built program")
     missing = [tool for tool in TOOLS[SCENE] if shutil.which(tool) is None]
     if missing:
-        skip(f"not installed here: {' '.join(missing)} (scripts/install-deps.sh test installs them)")
+        skip(f"not installed here: {' '.join(missing)} "
+             "(scripts/install-deps.sh test installs them)")
     if os.geteuid() != 0:
         skip("needs root for its own mount and network namespace (its own /tmp and X display)")
     probe = subprocess.run(["unshare", "-m", "-n", "true"], capture_output=True, text=True)
