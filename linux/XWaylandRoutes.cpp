@@ -62,25 +62,29 @@ void XWaylandRoutes::LeaveUnmanaged() {
     Remap();
 }
 
+// On either route the timer moves itself when dragged, and the program's other windows are told
+// of before they are shown; back to managed, neither.
 void XWaylandRoutes::SetOn(On on) {
     if ((on == On::Managed) != (on_ == On::Managed)) {
-        if (on == On::Managed) {
+        QCoreApplication* application = QGuiApplication::instance();
+        if (on != On::Managed) {
+            if (timer_ != nullptr) {
+                timer_->installEventFilter(this);
+            }
+            if (application != nullptr) {
+                application->installEventFilter(this);
+            }
+        } else {
             if (timer_ != nullptr) {
                 timer_->removeEventFilter(this);
             }
             dragging_ = false;
-        } else if (timer_ != nullptr) {
-            timer_->installEventFilter(this);
-        }
-    }
-    if ((on == On::Managed) != (on_ == On::Managed)) {
-        if (QCoreApplication* application = QGuiApplication::instance(); application == nullptr) {
-            followers_.clear();
-        } else if (on != On::Managed) {
-            application->installEventFilter(this);
-        } else {
-            application->removeEventFilter(this);
-            StopFollowing();
+            if (application != nullptr) {
+                application->removeEventFilter(this);
+                StopFollowing();
+            } else {
+                followers_.clear(); // gone with the application
+            }
         }
     }
     on_ = on;
