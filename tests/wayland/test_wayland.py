@@ -716,7 +716,8 @@ def enter_namespace():
         skip("needs root for its own mount and network namespace (its own /tmp and X display)")
     probe = subprocess.run(["unshare", "-m", "-n", "true"], capture_output=True, text=True)
     if probe.returncode != 0:
-        skip("this machine refuses a private mount and network namespace "
+        # In a chroot (the fresh-machine check) the root is no mount point, which unshare needs.
+        skip("no private mount and network namespace here "
              f"({probe.stderr.strip() or probe.returncode})")
     if COMPOSITORS[SCENE].user:
         try:
