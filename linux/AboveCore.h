@@ -106,6 +106,8 @@ enum class ActionKind {
     // The XWayland routes, while kept on top (XWaylandRoutes.h).
     EnterOnScreenDisplay, // typed an on-screen display (KWin on Wayland)
     LeaveOnScreenDisplay,
+    EnterNoFocus, // takes no focus (GNOME on Wayland)
+    LeaveNoFocus,
     EnterUnmanaged, // override-redirect (wlroots)
     LeaveUnmanaged,
 };

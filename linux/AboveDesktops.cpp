@@ -77,8 +77,9 @@ constexpr std::array Rows{
     // it takes no keyboard meanwhile, so the slides keep it through its menu.
     DesktopRow{Desktop::KWinWayland, "KWin on Wayland", Route::OnScreenDisplay, 0,
                "tests/wayland test_wayland (ctest wayland-kwin)"},
-    // Mutter keeps "above" X windows over Wayland's full-screen windows too.
-    DesktopRow{Desktop::GnomeWayland, "GNOME on Wayland", Route::AboveIsEnough, 0,
+    // Mutter keeps "above" X windows over Wayland's full-screen windows too; taking no focus, the
+    // timer leaves the keyboard with the slides through its menu.
+    DesktopRow{Desktop::GnomeWayland, "GNOME on Wayland", Route::AboveTakingNoFocus, 0,
                "tests/wayland test_wayland (ctest wayland-gnome)"},
     // sway draws override-redirect X windows above everything, full-screen windows included.
     DesktopRow{Desktop::Wlroots, "wlroots (sway)", Route::Unmanaged, 0,

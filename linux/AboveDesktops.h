@@ -42,9 +42,11 @@ enum class Route {
     LinkAsUtility,   // the same, typed a utility window: the only kind lifted along
     LinkOnceCovered, // linked as above once the X server is seen drawing the slides over it
     // XWayland only (linux/XWaylandRoutes.h).
-    OnScreenDisplay, // typed an on-screen display (KWin's layer above full screen) while on top
-    Unmanaged,       // override-redirect while on top (wlroots draws those above full screen)
-    None,            // nothing a program can do lifts it: the timer leaves the slides alone
+    AboveTakingNoFocus, // as AboveIsEnough, and it takes no focus while on top: the slides,
+                        // no X windows, could not be given the keyboard back
+    OnScreenDisplay,    // typed an on-screen display (KWin's layer above full screen) while on top
+    Unmanaged,          // override-redirect while on top (wlroots draws those above full screen)
+    None,               // nothing a program can do lifts it: the timer leaves the slides alone
 };
 
 // A window manager's habit that needs an answer; each row names those it has.

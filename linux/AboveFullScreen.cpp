@@ -493,6 +493,12 @@ void AboveSession::Carry(const Action& action) {
     case ActionKind::LeaveOnScreenDisplay:
         Routes().LeaveOnScreenDisplay();
         break;
+    case ActionKind::EnterNoFocus:
+        Routes().EnterNoFocus();
+        break;
+    case ActionKind::LeaveNoFocus:
+        Routes().LeaveNoFocus();
+        break;
     case ActionKind::EnterUnmanaged:
         Routes().EnterUnmanaged();
         break;

@@ -36,6 +36,29 @@ void XWaylandRoutes::LeaveOnScreenDisplay() {
     SetOn(On::Managed);
 }
 
+// Still managed, with its title bar: only the focus is refused.
+void XWaylandRoutes::EnterNoFocus() {
+    if (timer_ == nullptr) {
+        return;
+    }
+    timer_->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+    SetOn(On::NoFocus);
+}
+
+// An ordinary window again, no longer "above", it is left where it was, over the slides, which
+// kept the keyboard and cannot be raised from here (no X window): lowered under them instead.
+void XWaylandRoutes::LeaveNoFocus() {
+    if (timer_ == nullptr) {
+        return;
+    }
+    timer_->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    SetOn(On::Managed);
+    const std::uint32_t below = XCB_STACK_MODE_BELOW;
+    xcb_configure_window(connection_, static_cast<std::uint32_t>(timer_->winId()),
+                         XCB_CONFIG_WINDOW_STACK_MODE, &below);
+    xcb_flush(connection_);
+}
+
 // Override-redirect is read by the compositor when the window is mapped: unmapped and mapped again.
 void XWaylandRoutes::EnterUnmanaged() {
     if (timer_ == nullptr) {
@@ -62,12 +85,13 @@ void XWaylandRoutes::LeaveUnmanaged() {
     Remap();
 }
 
-// On either route the timer moves itself when dragged, and the program's other windows are told
-// of before they are shown; back to managed, neither.
+// Without a title bar (on an on-screen display, unmanaged) the timer moves itself when dragged,
+// and the program's other windows are told of before they are shown; otherwise, neither.
 void XWaylandRoutes::SetOn(On on) {
-    if ((on == On::Managed) != (on_ == On::Managed)) {
+    const auto bare = [](On at) { return at == On::OnScreenDisplay || at == On::Unmanaged; };
+    if (bare(on) != bare(on_)) {
         QCoreApplication* application = QGuiApplication::instance();
-        if (on != On::Managed) {
+        if (bare(on)) {
             if (timer_ != nullptr) {
                 timer_->installEventFilter(this);
             }

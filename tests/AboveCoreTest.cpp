@@ -544,6 +544,7 @@ TEST(AboveCore, TheXWaylandRoutesAreEnteredWhileKeptOnTopAndLeftAfter) {
         ActionKind leave;
     };
     const Case cases[] = {{Desktop::KWinWayland, EnterOnScreenDisplay, LeaveOnScreenDisplay},
+                          {Desktop::GnomeWayland, EnterNoFocus, LeaveNoFocus},
                           {Desktop::Wlroots, EnterUnmanaged, LeaveUnmanaged}};
     for (const Case& c : cases) {
         Desk desk(c.desktop);

@@ -21,9 +21,9 @@ TEST(AboveDesktops, EachWindowManagerIsItsDesktopWithItsRoute) {
     using enum Desktop;
     const Case cases[] = {
         {"GNOME Shell", false, MutterX11, Route::AboveIsEnough},
-        {"GNOME Shell", true, GnomeWayland, Route::AboveIsEnough},
+        {"GNOME Shell", true, GnomeWayland, Route::AboveTakingNoFocus},
         {"Mutter", false, MutterX11, Route::AboveIsEnough},
-        {"Mutter", true, GnomeWayland, Route::AboveIsEnough},
+        {"Mutter", true, GnomeWayland, Route::AboveTakingNoFocus},
         {"Mutter (Muffin)", false, MutterX11, Route::AboveIsEnough},
         {"Xfwm4", false, Xfwm4, Route::AboveIsEnough},
         {"i3", false, I3, Route::None},

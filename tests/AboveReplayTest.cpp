@@ -352,7 +352,7 @@ TEST(AboveReplay, WaylandRoutesAreEnteredAndLeftOncePerSessionAndNothingElseIsAs
         {"sway-unmanaged.trace", Desktop::Wlroots, EnterUnmanaged, LeaveUnmanaged},
         {"kwin-wayland-on-screen-display.trace", Desktop::KWinWayland, EnterOnScreenDisplay,
          LeaveOnScreenDisplay},
-        {"gnome-wayland-above-is-enough.trace", Desktop::GnomeWayland, std::nullopt, std::nullopt},
+        {"gnome-wayland-no-focus.trace", Desktop::GnomeWayland, EnterNoFocus, LeaveNoFocus},
         {"weston-no-route.trace", Desktop::Weston, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
