@@ -219,12 +219,6 @@ class Compositor:
         """The title of the window with the keyboard, where the compositor says it (None)."""
         return None
 
-    def after_dialog(self):
-        wait_for(self.slides_have_keyboard, "the slides with the keyboard after the dialog")
-
-    def after_let_go(self):
-        """After 取消置顶 from the menu over the slides."""
-
 
 class Sway(Compositor):
     name = "sway"
@@ -501,22 +495,6 @@ class Gnome(Compositor, Bus):
     def keyboard_with(self):
         return self.eval("let w = global.display.focus_window; w ? w.get_title() : ''")
 
-    def after_dialog(self):
-        # Mutter hands the keyboard to the window the closed dialog belongs to, the timer; the
-        # timer cannot hand it on to Wayland slides: the presenter clicks them (README).
-        self.timer_keeps_keyboard("after the dialog")
-
-    def after_let_go(self):
-        # The timer clicked for its menu has the keyboard, and Mutter keeps the window with the
-        # keyboard in front: the slides cover it once the presenter clicks them (README).
-        self.timer_keeps_keyboard("after 取消置顶")
-
-    def timer_keeps_keyboard(self, when):
-        wait_for(lambda: self.eval("let w = global.display.focus_window; w ? w.get_title() : ''")
-                 == COUNTDOWN_CAPTION, f"the keyboard with the timer {when}")
-        self.step_away(False)
-        wait_for(self.slides_have_keyboard, "the slides with the keyboard once clicked")
-
     def step_away(self, on):
         windows = ("global.get_window_actors().map(a => a.meta_window)"
                    ".filter(w => (w.get_wm_class() || '').indexOf('zathura') >= 0)")
@@ -657,6 +635,7 @@ class TimerAboveSlides(unittest.TestCase):
             # As on X11, Mutter gives no keyboard to new slides that the timer kept on top
             # overlaps: the presenter clicks them once (README).
             self.assertEqual(SCENE, "gnome", "only Mutter keeps the keyboard from new slides")
+            say("the new slides started without the keyboard: clicked once")
             self.desk.step_away(False)
             wait_for(self.desk.slides_have_keyboard, "the slides with the keyboard once clicked")
         self.wait_timer(True, "the timer drawn above the slides")
@@ -672,6 +651,22 @@ class TimerAboveSlides(unittest.TestCase):
                      f"the timer dragged from {(x, y)} by (100, 80)")
             self.wait_timer(True, "the timer above the slides where it was dragged")
 
+        # Clicked, or clicked for its menu, the timer leaves the keyboard with the slides: the
+        # menu closed with Escape, or with a command that opens nothing. (Clicked off its middle,
+        # where the next right click goes: two clicks at once in one place are a double click.)
+        x, y, w, h = self.geometry(self.window)
+        self.desk.click(x + 3 * w // 4, y + h // 2, 1)
+        wait_for(self.desk.slides_have_keyboard, "the slides with the keyboard after a click")
+        before = self.visible_windows()
+        self.desk.click(x + w // 4, y + h // 2, 3)
+        window, _ = wait_for(lambda: self.menu(before), "the timer's menu")
+        self.desk.x("xdotool", "key", "Escape")
+        wait_for(lambda: window not in self.visible_windows(), "the menu closed with Escape")
+        wait_for(self.desk.slides_have_keyboard, "the slides with the keyboard after Escape")
+        self.choose(0)  # 重新计时
+        wait_for(self.desk.slides_have_keyboard, "the slides with the keyboard after the menu")
+        self.wait_timer(True, "the timer above the slides after its menu")
+
         # The time dialog opens above the slides too; saved, it goes, and the slides have the
         # keyboard again under the timer.
         self.choose(1)  # 时间设定
@@ -685,17 +680,22 @@ class TimerAboveSlides(unittest.TestCase):
                      "the keyboard with the dialog")
         self.desk.click(box[0] + SAVE_BUTTON[0], box[1] + SAVE_BUTTON[1], 1)
         wait_for(lambda: not self.desk.search("--name", f"^{DIALOG_CAPTION}$"), "the dialog closed")
-        self.desk.after_dialog()
+        wait_for(self.desk.slides_have_keyboard, "the slides with the keyboard after the dialog")
         self.wait_timer(True, "the timer above the slides after the dialog")
 
         self.choose(3)  # 取消置顶
-        self.desk.after_let_go()
         self.wait_timer(False, "the slides over the timer after 取消置顶")
         wait_for(self.desk.slides_have_keyboard, "the slides with the keyboard after the menu")
 
-        # The presenter leaves full screen to reach the timer, keeps it on top, goes back.
+        # The presenter leaves full screen to reach the timer, keeps it on top, goes back. An
+        # ordinary window again, the timer takes the keyboard when clicked.
         self.desk.step_away(True)
         self.wait_timer(True, "the timer in sight")
+        if self.desk.keyboard_with() is not None:
+            x, y, w, h = self.geometry(self.window)
+            self.desk.click(x + 3 * w // 4, y + h // 2, 1)
+            wait_for(lambda: self.desk.keyboard_with() == COUNTDOWN_CAPTION,
+                     "the keyboard with the timer clicked")
         self.choose(2)  # 置顶显示
         self.desk.step_away(False)
         wait_for(self.desk.slides_have_keyboard, "the slides full screen with the keyboard again")
