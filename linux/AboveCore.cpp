@@ -139,6 +139,8 @@ void AboveCore::LearnDesktop(Desktop desktop) {
 void AboveCore::EnterRoute() {
     if (Row().route == Route::OnScreenDisplay) {
         Do(ActionKind::EnterOnScreenDisplay);
+    } else if (Row().route == Route::AboveTakingNoFocus) {
+        Do(ActionKind::EnterNoFocus);
     } else if (Row().route == Route::Unmanaged) {
         Do(ActionKind::EnterUnmanaged);
     }
@@ -147,6 +149,8 @@ void AboveCore::EnterRoute() {
 void AboveCore::LeaveRoute() {
     if (Row().route == Route::OnScreenDisplay) {
         Do(ActionKind::LeaveOnScreenDisplay);
+    } else if (Row().route == Route::AboveTakingNoFocus) {
+        Do(ActionKind::LeaveNoFocus);
     } else if (Row().route == Route::Unmanaged) {
         Do(ActionKind::LeaveUnmanaged);
     }
@@ -511,7 +515,7 @@ bool AboveCore::Has(Quirk quirk) const {
 }
 
 Route AboveCore::RouteNow() const {
-    return RouteAsBuilt(Row().route);
+    return Row().route;
 }
 
 bool AboveCore::Links() const {

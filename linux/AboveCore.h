@@ -103,9 +103,11 @@ enum class ActionKind {
     MoveToDesktop, // a _NET_WM_DESKTOP request for `desktop`
     Unminimise,    // shown again where it was: iconify request, map, remove HIDDEN
     Activate,      // a _NET_ACTIVE_WINDOW request for `window`, on the user's behalf
-    // The routes the Wayland work builds; until then carried out as nothing.
+    // The XWayland routes, while kept on top (XWaylandRoutes.h).
     EnterOnScreenDisplay, // typed an on-screen display (KWin on Wayland)
     LeaveOnScreenDisplay,
+    EnterNoFocus, // takes no focus (GNOME on Wayland)
+    LeaveNoFocus,
     EnterUnmanaged, // override-redirect (wlroots)
     LeaveUnmanaged,
 };

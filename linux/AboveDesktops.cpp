@@ -73,17 +73,20 @@ constexpr std::array Rows{
     DesktopRow{Desktop::Jwm, "JWM", Route::None, 0,
                "tests/e2e test_slide_show: the slides cover it (ctest e2e-jwm)"},
     DesktopRow{Desktop::I3, "i3", Route::None, 0, "none: i3 is not among the tested desktops"},
+    // Typed an on-screen display, KWin puts it in the layer above the active full-screen window;
+    // it takes no keyboard meanwhile, so the slides keep it through its menu.
     DesktopRow{Desktop::KWinWayland, "KWin on Wayland", Route::OnScreenDisplay, 0,
-               "none yet: the Wayland scenes will prove it"},
-    DesktopRow{Desktop::GnomeWayland, "GNOME on Wayland", Route::AboveIsEnough, 0,
-               "none yet: the Wayland scenes will prove it"},
-    // Until the route is built, handled as a window manager not named here.
-    DesktopRow{Desktop::Wlroots, "wlroots (sway)", Route::Unmanaged,
-               NeverLost | RaisesLinkOnlyWhenAsked | DropsAboveWithLink | FocusesNewLink |
-                   RaisesSlidesOverLink,
-               "none yet: the Wayland scenes will prove it"},
+               "tests/wayland test_wayland (ctest wayland-kwin)"},
+    // Mutter keeps "above" X windows over Wayland's full-screen windows too; taking no focus, the
+    // timer leaves the keyboard with the slides through its menu.
+    DesktopRow{Desktop::GnomeWayland, "GNOME on Wayland", Route::AboveTakingNoFocus, 0,
+               "tests/wayland test_wayland (ctest wayland-gnome)"},
+    // sway draws override-redirect X windows above everything, full-screen windows included.
+    DesktopRow{Desktop::Wlroots, "wlroots (sway)", Route::Unmanaged, 0,
+               "tests/wayland test_wayland (ctest wayland-sway)"},
+    // Weston's full-screen windows cover every X window, whatever it is typed or asks for.
     DesktopRow{Desktop::Weston, "Weston", Route::None, 0,
-               "none yet: the Wayland scenes will prove it"},
+               "tests/wayland test_wayland: the slides cover it (ctest wayland-weston)"},
 };
 
 static_assert(
@@ -157,17 +160,6 @@ Desktop GuessDesktop(std::string_view windowManager, bool waylandSession) {
         return Desktop::Awesome;
     }
     return Desktop::Unknown;
-}
-
-Route RouteAsBuilt(Route route) {
-    switch (route) {
-    case Route::OnScreenDisplay:
-        return Route::None; // KWin on Wayland: nothing followed, as before
-    case Route::Unmanaged:
-        return Route::LinkOnceCovered; // wlroots: as for a window manager not named here
-    default:
-        return route;
-    }
 }
 
 std::span<const DesktopRow> DesktopRows() {

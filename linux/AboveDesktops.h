@@ -41,15 +41,13 @@ enum class Route {
     Link,            // made transient for the slides (WM_TRANSIENT_FOR), stacked above them
     LinkAsUtility,   // the same, typed a utility window: the only kind lifted along
     LinkOnceCovered, // linked as above once the X server is seen drawing the slides over it
-    // XWayland only; not built yet: the actions are named and carried out as nothing.
-    OnScreenDisplay, // typed an on-screen display (KWin's layer above full screen) while on top
-    Unmanaged,       // override-redirect while on top (wlroots draws those above full screen)
-    None,            // nothing a program can do lifts it: the timer leaves the slides alone
+    // XWayland only (linux/XWaylandRoutes.h).
+    AboveTakingNoFocus, // as AboveIsEnough, and it takes no focus while on top: the slides,
+                        // no X windows, could not be given the keyboard back
+    OnScreenDisplay,    // typed an on-screen display (KWin's layer above full screen) while on top
+    Unmanaged,          // override-redirect while on top (wlroots draws those above full screen)
+    None,               // nothing a program can do lifts it: the timer leaves the slides alone
 };
-
-// What the decisions do for a route today: the two routes the Wayland work is still to build
-// keep what was done there before, until then.
-Route RouteAsBuilt(Route route);
 
 // A window manager's habit that needs an answer; each row names those it has.
 enum class Quirk : std::uint32_t {

@@ -2,6 +2,7 @@
 
 #include "AboveCore.h"
 #include "AboveTrace.h"
+#include "XWaylandRoutes.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -203,6 +205,7 @@ class AboveSession : public QObject, public QAbstractNativeEventFilter {
     void AskForState(std::uint32_t action, std::uint32_t state);
     void SendToRoot(std::uint32_t window, std::uint32_t type, std::array<std::uint32_t, 4> data);
     void EndWhenDone();
+    XWaylandRoutes& Routes();
 
     static std::vector<AboveSession*>& Live();
 
@@ -216,6 +219,7 @@ class AboveSession : public QObject, public QAbstractNativeEventFilter {
     AboveCore core_;
     QTimer wake_;
     std::FILE* trace_ = nullptr;
+    std::unique_ptr<XWaylandRoutes> routes_; // made when first needed
 };
 
 std::vector<AboveSession*>& AboveSession::Live() {
@@ -484,13 +488,31 @@ void AboveSession::Carry(const Action& action) {
         SendToRoot(action.window, atoms_.activeWindow, {SourcePager, XCB_CURRENT_TIME, window_, 0});
         break;
     case ActionKind::EnterOnScreenDisplay:
+        Routes().EnterOnScreenDisplay();
+        break;
     case ActionKind::LeaveOnScreenDisplay:
+        Routes().LeaveOnScreenDisplay();
+        break;
+    case ActionKind::EnterNoFocus:
+        Routes().EnterNoFocus();
+        break;
+    case ActionKind::LeaveNoFocus:
+        Routes().LeaveNoFocus();
+        break;
     case ActionKind::EnterUnmanaged:
+        Routes().EnterUnmanaged();
+        break;
     case ActionKind::LeaveUnmanaged:
-        // The Wayland routes are not built yet: KWin on Wayland keeps the timer where it is, and
-        // on wlroots it is handled as under a window manager not named here (AboveDesktops.h).
+        Routes().LeaveUnmanaged();
         break;
     }
+}
+
+XWaylandRoutes& AboveSession::Routes() {
+    if (!routes_) {
+        routes_ = std::make_unique<XWaylandRoutes>(connection_, qwindow_);
+    }
+    return *routes_;
 }
 
 bool AboveSession::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {

@@ -38,6 +38,8 @@ constexpr std::array ActionNames{
     std::pair{ActionKind::Activate, std::string_view("Activate")},
     std::pair{ActionKind::EnterOnScreenDisplay, std::string_view("EnterOnScreenDisplay")},
     std::pair{ActionKind::LeaveOnScreenDisplay, std::string_view("LeaveOnScreenDisplay")},
+    std::pair{ActionKind::EnterNoFocus, std::string_view("EnterNoFocus")},
+    std::pair{ActionKind::LeaveNoFocus, std::string_view("LeaveNoFocus")},
     std::pair{ActionKind::EnterUnmanaged, std::string_view("EnterUnmanaged")},
     std::pair{ActionKind::LeaveUnmanaged, std::string_view("LeaveUnmanaged")},
 };

@@ -22,6 +22,11 @@ test=(libgtest-dev desktop-file-utils appstream clang libclang-rt-14-dev
       # the slide-show scenes: more window managers, a PDF viewer and a terminal for slides
       fluxbox icewm jwm marco mate-settings-daemon-common metacity fvwm kwin-x11 mutter awesome
       zathura zathura-pdf-poppler xterm
+      # the Wayland scenes: each compositor with XWayland, their screenshots (grim for sway,
+      # weston's own tool), util-linux's namespaces and runuser, iproute2 for the namespace's
+      # loopback; the slides are zathura's, Wayland-native
+      sway grim xwayland kwin-wayland kwin-style-breeze weston gnome-shell util-linux
+      iproute2 passwd
       # the check that the two commands work on a fresh machine (scripts/check-fresh-machine.sh)
       debootstrap git)
 # MinGW-w64 with POSIX threads (std::thread and friends), GoogleTest's sources to cross-build it,

@@ -125,7 +125,7 @@ TEST(AboveCore, EachRouteLinksTheTimerToTheActiveFullScreenSlidesAsItNeeds) {
         {Desktop::KWinX11, true, false, false},      {Desktop::Marco, true, true, false},
         {Desktop::Metacity, true, true, false},      {Desktop::IceWM, true, false, true},
         {Desktop::Fvwm, true, false, false},         {Desktop::Awesome, true, false, false},
-        {Desktop::Unknown, true, false, true},       {Desktop::Wlroots, true, false, true},
+        {Desktop::Unknown, true, false, true},       {Desktop::Wlroots, false, false, false},
         {Desktop::Xfwm4, false, false, false},       {Desktop::MutterX11, false, false, false},
         {Desktop::Jwm, false, false, false},         {Desktop::I3, false, false, false},
         {Desktop::KWinWayland, false, false, false}, {Desktop::GnomeWayland, false, false, false},
@@ -536,20 +536,48 @@ TEST(AboveCore, AnotherWindowManagerUndoesTheLinkMadeUnderTheFirst) {
     EXPECT_FALSE(Did(desk.Send(EventKind::ActiveState, Slides), Link)) << desk.log;
 }
 
-TEST(AboveCore, TheRoutesStillToBuildAreAskedForAndCarriedOutAsBefore) {
-    {
-        Desk desk(Desktop::KWinWayland);
-        EXPECT_TRUE(Did(desk.Send(EventKind::Start), EnterOnScreenDisplay)) << desk.log;
+// The XWayland routes change what the timer is while it is kept on top, and never link it.
+TEST(AboveCore, TheXWaylandRoutesAreEnteredWhileKeptOnTopAndLeftAfter) {
+    struct Case {
+        Desktop desktop;
+        ActionKind enter;
+        ActionKind leave;
+    };
+    const Case cases[] = {{Desktop::KWinWayland, EnterOnScreenDisplay, LeaveOnScreenDisplay},
+                          {Desktop::GnomeWayland, EnterNoFocus, LeaveNoFocus},
+                          {Desktop::Wlroots, EnterUnmanaged, LeaveUnmanaged}};
+    for (const Case& c : cases) {
+        Desk desk(c.desktop);
+        const Decision started = desk.Send(EventKind::Start);
+        EXPECT_EQ(Count(started, c.enter), 1) << desk.log;
         desk.slides.coversTimer = true;
         desk.Activate(Slides);
         EXPECT_FALSE(Did(desk.last, Link)) << desk.log;
-        EXPECT_TRUE(Did(desk.Send(EventKind::Stop), LeaveOnScreenDisplay)) << desk.log;
+        EXPECT_FALSE(Did(desk.last, c.enter)) << desk.log;
+        const Decision stopped = desk.Send(EventKind::Stop);
+        EXPECT_EQ(Count(stopped, c.leave), 1) << desk.log;
+        EXPECT_FALSE(Did(stopped, Unlink)) << desk.log;
+        // Not kept on top, a new window manager's route is not entered.
+        EXPECT_TRUE(desk.Send({.kind = EventKind::WindowManager, .desktop = Desktop::Openbox})
+                        .actions.empty())
+            << desk.log;
     }
-    {
-        Desk desk(Desktop::Wlroots);
-        EXPECT_TRUE(Did(desk.Send(EventKind::Start), EnterUnmanaged)) << desk.log;
-        EXPECT_TRUE(Did(desk.Send(EventKind::Stop), LeaveUnmanaged)) << desk.log;
-    }
+}
+
+// A session's compositor named again differently (another one started) leaves the old route and
+// enters the new one; the same one named again changes nothing.
+TEST(AboveCore, AnotherCompositorLeavesOneXWaylandRouteForTheOther) {
+    Desk desk(Desktop::KWinWayland);
+    desk.Send(EventKind::Start);
+    EXPECT_TRUE(desk.Send({.kind = EventKind::WindowManager, .desktop = Desktop::KWinWayland})
+                    .actions.empty())
+        << desk.log;
+    const Decision decision =
+        desk.Send({.kind = EventKind::WindowManager, .desktop = Desktop::Wlroots});
+    ASSERT_GE(decision.actions.size(), 2u) << desk.log;
+    EXPECT_EQ(decision.actions.front().kind, LeaveOnScreenDisplay) << desk.log;
+    EXPECT_TRUE(Did(decision, EnterUnmanaged)) << desk.log;
+    EXPECT_FALSE(Did(decision, EnterOnScreenDisplay)) << desk.log;
 }
 
 TEST(AboveCore, AClosedActiveWindowIsForgotten) {

@@ -16,19 +16,19 @@ TEST(AboveDesktops, EachWindowManagerIsItsDesktopWithItsRoute) {
         const char* name;
         bool wayland;
         Desktop desktop;
-        Route route; // as carried out today
+        Route route;
     };
     using enum Desktop;
     const Case cases[] = {
         {"GNOME Shell", false, MutterX11, Route::AboveIsEnough},
-        {"GNOME Shell", true, GnomeWayland, Route::AboveIsEnough},
+        {"GNOME Shell", true, GnomeWayland, Route::AboveTakingNoFocus},
         {"Mutter", false, MutterX11, Route::AboveIsEnough},
-        {"Mutter", true, GnomeWayland, Route::AboveIsEnough},
+        {"Mutter", true, GnomeWayland, Route::AboveTakingNoFocus},
         {"Mutter (Muffin)", false, MutterX11, Route::AboveIsEnough},
         {"Xfwm4", false, Xfwm4, Route::AboveIsEnough},
         {"i3", false, I3, Route::None},
         {"JWM", false, Jwm, Route::None},
-        {"KWin", true, KWinWayland, Route::None},
+        {"KWin", true, KWinWayland, Route::OnScreenDisplay},
         {"KWin", false, KWinX11, Route::Link},
         {"Openbox", false, Openbox, Route::Link},
         {"Fluxbox", false, Fluxbox, Route::Link},
@@ -39,7 +39,7 @@ TEST(AboveDesktops, EachWindowManagerIsItsDesktopWithItsRoute) {
         {"FVWM", false, Fvwm, Route::LinkOnceCovered},
         {"awesome", false, Awesome, Route::LinkOnceCovered},
         {"i3-like", false, Unknown, Route::LinkOnceCovered},
-        {"wlroots wm", true, Wlroots, Route::LinkOnceCovered},
+        {"wlroots wm", true, Wlroots, Route::Unmanaged},
         {"Weston WM", true, Weston, Route::None},
         // The Wayland compositors' X parts are known only on a Wayland session.
         {"wlroots wm", false, Unknown, Route::LinkOnceCovered},
@@ -49,8 +49,7 @@ TEST(AboveDesktops, EachWindowManagerIsItsDesktopWithItsRoute) {
     for (const Case& c : cases) {
         const Desktop desktop = GuessDesktop(c.name, c.wayland);
         EXPECT_EQ(desktop, c.desktop) << c.name << (c.wayland ? " on Wayland" : "");
-        EXPECT_EQ(RouteAsBuilt(RowOf(desktop).route), c.route)
-            << c.name << (c.wayland ? " on Wayland" : "");
+        EXPECT_EQ(RowOf(desktop).route, c.route) << c.name << (c.wayland ? " on Wayland" : "");
     }
 }
 
@@ -62,19 +61,13 @@ TEST(AboveDesktops, EveryRowNamesItsRouteAndItsSceneAndIsFoundByItsName) {
         EXPECT_TRUE(names.insert(std::string(row.name)).second) << row.name;
         EXPECT_EQ(DesktopNamed(row.name), row.desktop) << row.name;
         // Quirks answer what linking does; a row that never links has none.
-        const Route route = RouteAsBuilt(row.route);
-        if (route == Route::AboveIsEnough || route == Route::None) {
+        const Route route = row.route;
+        if (route != Route::Link && route != Route::LinkAsUtility &&
+            route != Route::LinkOnceCovered) {
             EXPECT_EQ(row.quirks, 0u) << row.name;
         }
     }
     EXPECT_EQ(DesktopNamed("no such desktop"), Desktop::Unknown);
-}
-
-TEST(AboveDesktops, TheRoutesStillToBuildAreNamedOnTheirRows) {
-    EXPECT_EQ(RowOf(Desktop::KWinWayland).route, Route::OnScreenDisplay);
-    EXPECT_EQ(RowOf(Desktop::Wlroots).route, Route::Unmanaged);
-    EXPECT_EQ(RowOf(Desktop::GnomeWayland).route, Route::AboveIsEnough);
-    EXPECT_EQ(RowOf(Desktop::Weston).route, Route::None);
 }
 
 TEST(AboveDesktops, StackedAboveReadsTheListBottomFirst) {

@@ -338,4 +338,49 @@ TEST(AboveReplay, MutterAndJwmAreNeverAskedForMoreThanTheKeyboardAfterTheMenu) {
     EXPECT_EQ(Count(Replay(Recorded("mutter-above-is-enough.trace")), Activate), 1);
 }
 
+// On a Wayland session the slides are no X window: only the timer and its windows are named active.
+// Each session enters the row's XWayland route once when kept on top and leaves it once at
+// 取消置顶; nothing is linked, raised or activated (there is nothing X to activate).
+TEST(AboveReplay, WaylandRoutesAreEnteredAndLeftOncePerSessionAndNothingElseIsAsked) {
+    struct Case {
+        const char* name;
+        Desktop desktop;
+        std::optional<ActionKind> enter;
+        std::optional<ActionKind> leave;
+    };
+    const Case cases[] = {
+        {"sway-unmanaged.trace", Desktop::Wlroots, EnterUnmanaged, LeaveUnmanaged},
+        {"kwin-wayland-on-screen-display.trace", Desktop::KWinWayland, EnterOnScreenDisplay,
+         LeaveOnScreenDisplay},
+        {"gnome-wayland-no-focus.trace", Desktop::GnomeWayland, EnterNoFocus, LeaveNoFocus},
+        {"weston-no-route.trace", Desktop::Weston, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto steps = Recorded(c.name);
+        const auto decided = Replay(steps);
+        int starts = 0;
+        int stops = 0;
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const Event& event = steps[i].traced.event;
+            if (event.kind == EventKind::WindowManager) {
+                EXPECT_EQ(event.desktop, c.desktop) << c.name << " line " << steps[i].line;
+            }
+            starts += event.kind == EventKind::Start ? 1 : 0;
+            stops += event.kind == EventKind::Stop ? 1 : 0;
+            for (const Action& action : decided[i].actions) {
+                const bool route =
+                    (c.enter && action.kind == *c.enter && event.kind == EventKind::Start) ||
+                    (c.leave && action.kind == *c.leave && event.kind == EventKind::Stop);
+                EXPECT_TRUE(route)
+                    << c.name << " line " << steps[i].line << ": " << NameOf(action.kind);
+            }
+        }
+        EXPECT_GE(starts, 1) << c.name;
+        if (c.enter) {
+            EXPECT_EQ(Count(decided, *c.enter), starts) << c.name;
+            EXPECT_EQ(Count(decided, *c.leave), stops) << c.name;
+        }
+    }
+}
+
 } // namespace

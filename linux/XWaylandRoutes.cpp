@@ -1,0 +1,226 @@
+#include "XWaylandRoutes.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+
+#include <cstdlib>
+#include <cstring>
+
+XWaylandRoutes::XWaylandRoutes(xcb_connection_t* connection, QWindow* timer)
+    : connection_(connection), timer_(timer) {}
+
+// Ended with the session (the program quitting, or nothing left to do after 取消置顶): the route
+// was left already, or the window goes with the program.
+XWaylandRoutes::~XWaylandRoutes() {
+    SetOn(On::Managed);
+}
+
+// The toolkit writes the window's type again whenever its flags change: the type is written after.
+void XWaylandRoutes::EnterOnScreenDisplay() {
+    if (timer_ == nullptr) {
+        return;
+    }
+    timer_->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+    // A compositor without the on-screen display type takes the next one.
+    SetTypes({"_KDE_NET_WM_WINDOW_TYPE_ON_SCREEN_DISPLAY", "_NET_WM_WINDOW_TYPE_NORMAL"});
+    SetOn(On::OnScreenDisplay);
+}
+
+void XWaylandRoutes::LeaveOnScreenDisplay() {
+    if (timer_ == nullptr) {
+        return;
+    }
+    timer_->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    SetTypes({"_NET_WM_WINDOW_TYPE_NORMAL"});
+    SetOn(On::Managed);
+}
+
+// Still managed, with its title bar: only the focus is refused.
+void XWaylandRoutes::EnterNoFocus() {
+    if (timer_ == nullptr) {
+        return;
+    }
+    timer_->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+    SetOn(On::NoFocus);
+}
+
+// An ordinary window again, no longer "above", it is left where it was, over the slides, which
+// kept the keyboard and cannot be raised from here (no X window): lowered under them instead.
+void XWaylandRoutes::LeaveNoFocus() {
+    if (timer_ == nullptr) {
+        return;
+    }
+    timer_->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    SetOn(On::Managed);
+    const std::uint32_t below = XCB_STACK_MODE_BELOW;
+    xcb_configure_window(connection_, static_cast<std::uint32_t>(timer_->winId()),
+                         XCB_CONFIG_WINDOW_STACK_MODE, &below);
+    xcb_flush(connection_);
+}
+
+// Override-redirect is read by the compositor when the window is mapped: unmapped and mapped again.
+void XWaylandRoutes::EnterUnmanaged() {
+    if (timer_ == nullptr) {
+        return;
+    }
+    timer_->setFlag(Qt::X11BypassWindowManagerHint, true);
+    SetTypes({"_NET_WM_WINDOW_TYPE_NOTIFICATION"});
+    SetOn(On::Unmanaged);
+    Remap();
+}
+
+// Managed again: typed a utility window, which sway floats where it is instead of tiling it over
+// the whole workspace, and mapped with a user time of 0, so that it takes no keyboard from the
+// slides on its way.
+void XWaylandRoutes::LeaveUnmanaged() {
+    if (timer_ == nullptr) {
+        return;
+    }
+    StopFollowing();
+    timer_->setFlag(Qt::X11BypassWindowManagerHint, false);
+    SetTypes({"_NET_WM_WINDOW_TYPE_UTILITY"});
+    SetUserTime(0);
+    SetOn(On::Managed);
+    Remap();
+}
+
+// Without a title bar (on an on-screen display, unmanaged) the timer moves itself when dragged,
+// and the program's other windows are told of before they are shown; otherwise, neither.
+void XWaylandRoutes::SetOn(On on) {
+    const auto bare = [](On at) { return at == On::OnScreenDisplay || at == On::Unmanaged; };
+    if (bare(on) != bare(on_)) {
+        QCoreApplication* application = QGuiApplication::instance();
+        if (bare(on)) {
+            if (timer_ != nullptr) {
+                timer_->installEventFilter(this);
+            }
+            if (application != nullptr) {
+                application->installEventFilter(this);
+            }
+        } else {
+            if (timer_ != nullptr) {
+                timer_->removeEventFilter(this);
+            }
+            dragging_ = false;
+            if (application != nullptr) {
+                application->removeEventFilter(this);
+                StopFollowing();
+            } else {
+                followers_.clear(); // gone with the application
+            }
+        }
+    }
+    on_ = on;
+}
+
+bool XWaylandRoutes::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == timer_) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto* press = static_cast<QMouseEvent*>(event);
+            if (press->button() == Qt::LeftButton) {
+                dragging_ = true;
+                dragOffset_ = press->globalPosition().toPoint() - timer_->position();
+            }
+            break;
+        }
+        case QEvent::MouseMove: {
+            const auto* move = static_cast<QMouseEvent*>(event);
+            if (dragging_ && (move->buttons() & Qt::LeftButton) != 0) {
+                timer_->setPosition(move->globalPosition().toPoint() - dragOffset_);
+            }
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                dragging_ = false;
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+    // The program's own windows, told before they are mapped.
+    if (on_ != On::Managed && event->type() == QEvent::Show) {
+        if (auto* window = qobject_cast<QWindow*>(watched); window != nullptr) {
+            Follow(window);
+        }
+    }
+    return false;
+}
+
+// A window of the program's own other than the timer and its menus (those are override-redirect
+// already): shown as the timer is, or the slides would cover it. Typed by the toolkit (a dialog),
+// it is given the keyboard when it maps and hands it back to the slides when it goes.
+void XWaylandRoutes::Follow(QWindow* window) {
+    if (window == timer_ || !window->isTopLevel() || window->type() == Qt::Popup ||
+        window->type() == Qt::ToolTip || window->flags().testFlag(Qt::X11BypassWindowManagerHint)) {
+        return;
+    }
+    if (on_ == On::OnScreenDisplay) {
+        // Left transient for the timer, KWin would hand the keyboard back to it when the dialog
+        // closes, which takes none; on its own the dialog, active, is above the slides anyway,
+        // and once it closes KWin gives the keyboard back to the slides. The toolkit writes the
+        // link as it maps the window: taken away after that.
+        QMetaObject::invokeMethod(
+            this,
+            [this, window = QPointer<QWindow>(window)] {
+                if (window != nullptr && window->handle() != nullptr) {
+                    xcb_delete_property(connection_, static_cast<std::uint32_t>(window->winId()),
+                                        XCB_ATOM_WM_TRANSIENT_FOR);
+                    xcb_flush(connection_);
+                }
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    window->setFlag(Qt::X11BypassWindowManagerHint, true);
+    followers_.emplace_back(window);
+}
+
+// Managed again the next time they are shown.
+void XWaylandRoutes::StopFollowing() {
+    for (const QPointer<QWindow>& window : followers_) {
+        if (window != nullptr) {
+            window->setFlag(Qt::X11BypassWindowManagerHint, false);
+        }
+    }
+    followers_.clear();
+}
+
+std::uint32_t XWaylandRoutes::Atom(const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection_,
+        xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr);
+    const std::uint32_t atom = reply != nullptr ? reply->atom : std::uint32_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+void XWaylandRoutes::SetTypes(std::initializer_list<const char*> types) {
+    std::vector<std::uint32_t> atoms;
+    for (const char* type : types) {
+        atoms.push_back(Atom(type));
+    }
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE,
+                        static_cast<std::uint32_t>(timer_->winId()), Atom("_NET_WM_WINDOW_TYPE"),
+                        XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(atoms.size()), atoms.data());
+}
+
+void XWaylandRoutes::SetUserTime(std::uint32_t time) {
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE,
+                        static_cast<std::uint32_t>(timer_->winId()), Atom("_NET_WM_USER_TIME"),
+                        XCB_ATOM_CARDINAL, 32, 1, &time);
+}
+
+// On the X server directly: hidden through the toolkit, the form would take itself for hidden and
+// no longer be kept on top.
+void XWaylandRoutes::Remap() {
+    const auto window = static_cast<std::uint32_t>(timer_->winId());
+    xcb_unmap_window(connection_, window);
+    xcb_map_window(connection_, window);
+    xcb_flush(connection_);
+}
