@@ -27,6 +27,8 @@ import tempfile
 import time
 import unittest
 
+# Nothing written into the source tree, which may be another user's checkout.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from slides import SLIDE_COLOUR, write_pdf  # noqa: E402 (the X11 scenes' slides, as a PDF)
 
