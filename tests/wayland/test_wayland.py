@@ -735,6 +735,19 @@ def enter_namespace():
 
 
 def inside_namespace():
+    global PROGRAM, KEEP
+    # The build, and the folder for a failed scene's evidence, may be under the machine's /tmp
+    # (a checkout there), which is replaced here: reached through it, held open from before.
+    machine_tmp = os.open("/tmp", os.O_RDONLY | os.O_DIRECTORY)
+
+    def reached(path):
+        real = os.path.realpath(path)
+        if real == "/tmp" or real.startswith("/tmp/"):
+            return f"/proc/self/fd/{machine_tmp}{real[len('/tmp'):]}"
+        return path
+
+    PROGRAM = reached(PROGRAM)
+    KEEP = reached(KEEP) if KEEP else KEEP
     mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", "/tmp"],
                              capture_output=True, text=True)
     if mounted.returncode != 0:
