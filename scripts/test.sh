@@ -51,7 +51,15 @@ else
 fi
 
 # The plain suite's summary comes last; it includes the tests that install a system package.
-stage ctest env TIMER_SYSTEM_TESTS=1 ctest --test-dir build --output-on-failure
+# ctest shows nothing of a skipped test: the line each skipped Wayland scene says of what it left
+# out, and why, is shown after it.
+plain_suite() {
+    local status=0
+    env TIMER_SYSTEM_TESTS=1 ctest --test-dir build --output-on-failure "$@" || status=$?
+    grep -h -E '^wayland-[a-z]+: skipped: ' build/Testing/Temporary/LastTest.log 2>/dev/null || true
+    return "$status"
+}
+stage ctest plain_suite
 if [ "$fresh" -ne 0 ]; then
     echo "fresh-machine: FAILED (see its lines above)" >&2
     exit 1
