@@ -162,6 +162,28 @@ Desktop GuessDesktop(std::string_view windowManager, bool waylandSession) {
     return Desktop::Unknown;
 }
 
+std::string_view RouteName(Route route) {
+    switch (route) {
+    case Route::AboveIsEnough:
+        return "AboveIsEnough";
+    case Route::Link:
+        return "Link";
+    case Route::LinkAsUtility:
+        return "LinkAsUtility";
+    case Route::LinkOnceCovered:
+        return "LinkOnceCovered";
+    case Route::AboveTakingNoFocus:
+        return "AboveTakingNoFocus";
+    case Route::OnScreenDisplay:
+        return "OnScreenDisplay";
+    case Route::Unmanaged:
+        return "Unmanaged";
+    case Route::None:
+        return "None";
+    }
+    return "?";
+}
+
 std::span<const DesktopRow> DesktopRows() {
     return Rows;
 }

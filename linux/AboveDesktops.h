@@ -49,6 +49,9 @@ enum class Route {
     None,               // nothing a program can do lifts it: the timer leaves the slides alone
 };
 
+// The route's name as the code spells it ("LinkAsUtility"), as the desktops page writes it.
+std::string_view RouteName(Route route);
+
 // A window manager's habit that needs an answer; each row names those it has.
 enum class Quirk : std::uint32_t {
     // Restacks a newly linked transient over its window only when asked to raise it.
