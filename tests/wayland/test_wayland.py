@@ -538,9 +538,20 @@ class TimerAboveSlides(unittest.TestCase):
         self.desk.start()
         self.trace = os.path.join(self.folder, "above.trace")
         env = dict(self.desk.env, DEFENCE_TIMER_ABOVE_TRACE=self.trace)
+        if SCENE == "sway":
+            # As many sway users export it for every Qt program: the timer sets it aside.
+            env["QT_QPA_PLATFORM"] = "wayland"
         self.timer = self.desk.spawn([program], "timer.log", env)
         self.window = wait_for(lambda: self.desk.search("--name", f"^{COUNTDOWN_CAPTION}$"),
                                "the timer's window")[0]
+        if SCENE == "sway":
+            # Said in one line before the toolkit starts, which found no plugin to complain of.
+            with open(os.path.join(self.folder, "timer.log"), errors="replace") as log:
+                said = [line for line in log.read().splitlines()
+                        if "QT_QPA_PLATFORM" in line or "platform plugin" in line]
+            self.assertEqual(len(said), 1, f"the timer said: {said}")
+            self.assertRegex(said[0], r"^defence-timer: QT_QPA_PLATFORM=wayland .*set aside: "
+                             r"the timer runs through XWayland \(DISPLAY=:0\)")
 
     def keep_evidence(self):
         if not KEEP:
