@@ -101,9 +101,6 @@ class Picture:
         i = 3 * (y * self.width + x)
         return tuple(self.pixels[i:i + 3])
 
-    def is_slide(self, x, y):
-        return all(abs(a - b) <= 8 for a, b in zip(self.at(x, y), SLIDE_COLOUR))
-
     def red_points(self, box):
         """The points of `box` (x, y, w, h) drawn in the red of the dialog's message."""
         x, y, w, h = box
@@ -114,13 +111,18 @@ class Picture:
         red, green, blue = self.at(x, y)
         return red > 150 and green < 100 and blue < 100
 
-    def slide_share(self, box):
-        """The share of the points of a grid over `box` (x, y, w, h) that show the slides."""
+    def share(self, box, test):
+        """The share of the points of a grid over `box` (x, y, w, h) whose colour passes
+        `test`."""
         x, y, w, h = box
         points = [(x + w * i // 8, y + h * j // 8) for i in range(1, 8) for j in range(1, 8)]
         points = [(px, py) for px, py in points if 0 <= px < self.width and 0 <= py < self.height]
-        return sum(self.is_slide(px, py) for px, py in points) / len(points)
+        return sum(bool(test(self.at(px, py))) for px, py in points) / len(points)
 
+    def slide_share(self, box):
+        """The share of the points of a grid over `box` that show the slides."""
+        return self.share(box, lambda colour: all(
+            abs(a - b) <= 8 for a, b in zip(colour, SLIDE_COLOUR)))
 
 
 # --- compositors ----------------------------------------------------------------------------

@@ -232,3 +232,37 @@ class TimerAboveSlides(unittest.TestCase):
         wait_for(self.desk.slides_have_keyboard, "the slides full screen with the keyboard again")
         self.wait_timer(True, "the timer above the slides again")
         say(f"the timer stays above the slides ({time.monotonic() - started:.1f} s)")
+        if SCENE == "kwin":
+            self.start_again_over_the_slides()
+
+    def start_again_over_the_slides(self):
+        """Quit and started again over the full-screen slides, the timer shows the count from
+        its first picture on the screen: never a black face meanwhile (KWin showed the window
+        as mapped, before it was painted)."""
+        os.killpg(self.timer.pid, 15)
+        self.timer.wait(timeout=10)
+        wait_for(lambda: not self.desk.search("--name", f"^{COUNTDOWN_CAPTION}$"),
+                 "the timer gone")
+        started = time.monotonic()
+        env = dict(self.desk.env, DEFENCE_TIMER_ABOVE_TRACE=self.trace)
+        self.timer = self.desk.spawn([os.path.join(self.folder, "defence-timer")], "timer.log",
+                                     env)
+        seen = []
+
+        def counting():
+            windows = self.desk.search("--pid", str(self.timer.pid), "--name",
+                                       f"^{COUNTDOWN_CAPTION}$")
+            if not windows:
+                return False
+            box = self.geometry(windows[0])
+            picture = self.desk.screenshot()
+            black = picture.share(box, lambda colour: max(colour) < 40)
+            face = picture.share(box, lambda colour: min(colour) > 200)
+            seen.append((time.monotonic() - started, black))
+            return face > 0.5
+        wait_for(counting, "the count on the timer started over the slides")
+        said = ", ".join(f"{at:.1f} s: {black:.0%} black" for at, black in seen)
+        self.assertFalse([at for at, black in seen if black > 0.5],
+                         f"a black face before the count ({said})")
+        wait_for(self.desk.slides_have_keyboard, "the slides with the keyboard")
+        say(f"started over the slides, the timer shows the count from its first picture ({said})")

@@ -9,7 +9,8 @@ which has the keyboard while open (a letter, digits and Tab typed into it, throu
 compositor's own seat where a tool can: wtype on sway); 取消置顶 chosen: the slides cover it;
 置顶显示 chosen again: it is above them again. Clicks go through XWayland's pointer (a headless
 compositor has no pointer device). On Weston, where nothing lifts an X window above a
-full-screen one, the scene proves that the slides cover it.
+full-screen one, the scene proves that the slides cover it. On KWin the timer is then quit and
+started again over the full-screen slides: its first picture on the screen is the count.
 
 Usage (ctest runs it): WAYLAND_SCENE=sway|kwin|gnome|weston TIMER_PROGRAM=path test_wayland.py
 
