@@ -95,6 +95,12 @@ class Sway(Compositor):
             self.processes.append(process)
             started.append((process, errors.name))
 
+        def keyboards():
+            inputs = json.loads(self.swaymsg("-t", "get_inputs", "-r"))
+            return sum(device.get("type") == "keyboard" for device in inputs)
+        # All on the seat before anything is typed, or one coming late would take the keys back.
+        wait_for(lambda: keyboards() >= count, f"{count} wtype keyboards on sway's seat")
+
         def typist(process, log):
             def type_text(text):
                 process.stdin.write(text.encode())
