@@ -1,9 +1,14 @@
 #include "XWaylandRoutes.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,6 +30,59 @@ void XWaylandRoutes::EnterOnScreenDisplay() {
     // A compositor without the on-screen display type takes the next one.
     SetTypes({"_KDE_NET_WM_WINDOW_TYPE_ON_SCREEN_DISPLAY", "_NET_WM_WINDOW_TYPE_NORMAL"});
     SetOn(On::OnScreenDisplay);
+    if (!timer_->isExposed()) {
+        MapPainted();
+    }
+}
+
+// The first picture XWayland hands KWin is the window as the X server mapped it, before the
+// toolkit's painting, which XWayland hands on only once KWin has shown that one (a second or more
+// on a busy machine): with no background of its own, black. The count is painted here before it
+// is mapped, as the window's background, which the X server draws as it maps it; dropped once the
+// toolkit paints, so that no later exposure shows a stale count.
+void XWaylandRoutes::MapPainted() {
+    QWidget* form = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->windowHandle() == timer_) {
+            form = widget;
+        }
+    }
+    const auto window = static_cast<std::uint32_t>(timer_->winId());
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+    if (form == nullptr || geometry == nullptr) {
+        std::free(geometry);
+        return;
+    }
+    const QImage face = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // 32 bits a pixel, blue first in memory: as an X server of that byte order takes depth 24.
+    if (geometry->depth == 24 && face.width() == geometry->width &&
+        face.height() == geometry->height &&
+        xcb_get_setup(connection_)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) {
+        background_ = xcb_generate_id(connection_);
+        xcb_create_pixmap(connection_, 24, background_, window, geometry->width, geometry->height);
+        const std::uint32_t context = xcb_generate_id(connection_);
+        xcb_create_gc(connection_, context, background_, 0, nullptr);
+        for (int row = 0; row < face.height(); ++row) { // a row a request: within any limit
+            xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, background_, context,
+                          geometry->width, 1, 0, static_cast<std::int16_t>(row), 0, 24,
+                          static_cast<std::uint32_t>(face.width() * 4), face.constScanLine(row));
+        }
+        xcb_free_gc(connection_, context);
+        xcb_change_window_attributes(connection_, window, XCB_CW_BACK_PIXMAP, &background_);
+    }
+    std::free(geometry);
+}
+
+void XWaylandRoutes::DropBackground() {
+    if (background_ == 0 || timer_ == nullptr) {
+        return;
+    }
+    const std::uint32_t none = XCB_BACK_PIXMAP_NONE;
+    xcb_change_window_attributes(connection_, static_cast<std::uint32_t>(timer_->winId()),
+                                 XCB_CW_BACK_PIXMAP, &none);
+    xcb_free_pixmap(connection_, background_);
+    background_ = 0;
 }
 
 void XWaylandRoutes::LeaveOnScreenDisplay() {
@@ -34,6 +92,7 @@ void XWaylandRoutes::LeaveOnScreenDisplay() {
     timer_->setFlag(Qt::WindowDoesNotAcceptFocus, false);
     SetTypes({"_NET_WM_WINDOW_TYPE_NORMAL"});
     SetOn(On::Managed);
+    DropBackground();
 }
 
 // Still managed, with its title bar: only the focus is refused.
@@ -117,6 +176,9 @@ void XWaylandRoutes::SetOn(On on) {
 bool XWaylandRoutes::eventFilter(QObject* watched, QEvent* event) {
     if (watched == timer_) {
         switch (event->type()) {
+        case QEvent::Expose: // painted by the toolkit from now on
+            DropBackground();
+            break;
         case QEvent::MouseButtonPress: {
             const auto* press = static_cast<QMouseEvent*>(event);
             if (press->button() == Qt::LeftButton) {
@@ -142,11 +204,36 @@ bool XWaylandRoutes::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    // The program's own windows, told before they are mapped.
-    if (on_ != On::Managed && event->type() == QEvent::Show) {
-        if (auto* window = qobject_cast<QWindow*>(watched); window != nullptr) {
-            Follow(window);
+    auto* window = qobject_cast<QWindow*>(watched);
+    if (window == nullptr || on_ == On::Managed) {
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::Show: // the program's own windows, told before they are mapped
+        Follow(window);
+        break;
+    case QEvent::Expose: // on the screen: it can take the keyboard now
+        if (on_ == On::Unmanaged && window->isExposed() &&
+            std::find(followers_.begin(), followers_.end(), window) != followers_.end()) {
+            TakeKeyboard(window);
         }
+        break;
+    case QEvent::Hide:
+        // A list of the dialog's own took the keyboard while open and let it go as it closed.
+        if (on_ == On::Unmanaged && window->type() == Qt::Popup) {
+            TakeKeyboardBack();
+        }
+        break;
+    case QEvent::FocusOut:
+        // The X focus the dialog asked for when it opened was undone (see TakeKeyboard), and the
+        // toolkit took that for the dialog losing the keyboard.
+        if (on_ == On::Unmanaged && QGuiApplication::focusWindow() == nullptr &&
+            std::find(followers_.begin(), followers_.end(), window) != followers_.end()) {
+            TakeKeyboardBack();
+        }
+        break;
+    default:
+        break;
     }
     return false;
 }
@@ -178,6 +265,46 @@ void XWaylandRoutes::Follow(QWindow* window) {
     }
     window->setFlag(Qt::X11BypassWindowManagerHint, true);
     followers_.emplace_back(window);
+}
+
+// wlroots gives the seat's keyboard to an unmanaged window when it maps (a dialog, unlike the
+// timer's notification type), but keeps the X input focus where the compositor last put it:
+// nowhere, while Wayland-native slides have it, and undoes the dialog's own request for it. The
+// keys XWayland gets would go nowhere: held by the dialog, they reach it. The X server tells the
+// toolkit nothing of a hold taken while the focus is nowhere, so the dialog is named the active
+// window here (the caret, the focus frame). The X server lets the keys go as the dialog closes.
+void XWaylandRoutes::TakeKeyboard(QWindow* window) {
+    window->setKeyboardGrabEnabled(false); // a hold of its own, not one its list took over
+    window->setKeyboardGrabEnabled(true);
+    if (QGuiApplication::focusWindow() == nullptr) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->windowHandle() == window) {
+                QApplication::setActiveWindow(widget);
+            }
+        }
+    }
+}
+
+// Later, unless a list or menu of the program's holds the keyboard now (it gives it back as it
+// closes): to the dialogs still open.
+void XWaylandRoutes::TakeKeyboardBack() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const QWindowList ours = QGuiApplication::topLevelWindows();
+            if (on_ != On::Unmanaged ||
+                std::any_of(ours.cbegin(), ours.cend(), [](const QWindow* window) {
+                    return window->type() == Qt::Popup && window->isVisible();
+                })) {
+                return;
+            }
+            for (const QPointer<QWindow>& follower : followers_) {
+                if (follower != nullptr && follower->isExposed()) {
+                    TakeKeyboard(follower);
+                }
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 // Managed again the next time they are shown.

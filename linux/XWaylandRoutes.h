@@ -10,7 +10,8 @@
 //   program's other windows shown meanwhile (the time dialog) are not left transient for it;
 // - unmanaged (wlroots): override-redirect and typed a notification (no focus), which wlroots draws
 //   above full-screen windows; the program's other windows shown meanwhile (the time dialog) are
-//   made override-redirect too, or they would open under the slides.
+//   made override-redirect too, or they would open under the slides, and hold the keyboard while
+//   open (wlroots gives them the seat's keys but leaves the X focus with the slides).
 // On the last two the compositor can no longer move it (no title bar, no move): while on either
 // the timer moves itself when dragged with the left button.
 
@@ -52,10 +53,15 @@ class XWaylandRoutes : public QObject {
     std::uint32_t Atom(const char* name);
     void Follow(QWindow* window);
     void StopFollowing();
+    void TakeKeyboard(QWindow* window);
+    void TakeKeyboardBack();
+    void MapPainted();
+    void DropBackground();
 
     xcb_connection_t* connection_;
     QPointer<QWindow> timer_;
     On on_ = On::Managed;
+    std::uint32_t background_ = 0; // the count painted before the timer is mapped
     bool dragging_ = false;
     QPoint dragOffset_;                        // from the timer's corner to the pointer
     std::vector<QPointer<QWindow>> followers_; // made override-redirect along with the timer
