@@ -47,6 +47,7 @@ class Probe:
         self.samples = []  # {"t": ms since the timer's first window was shown, "windows": [...]}
         self._changed = threading.Condition()
         self._ended = False
+        self._garbled = None
         first = self.process.stdout.readline()
         if first.strip() != '{"watching": true}':
             self.process.wait(timeout=60)
@@ -54,14 +55,22 @@ class Probe:
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
-        for line in self.process.stdout:
-            sample = json.loads(line)
+        try:
+            for line in self.process.stdout:
+                try:
+                    sample = json.loads(line)
+                except ValueError as error:
+                    self._garbled = f"a line that is no JSON ({error}): {line!r}"
+                    self.process.kill()
+                    self.process.wait(timeout=30)
+                    break
+                with self._changed:
+                    self.samples.append(sample)
+                    self._changed.notify_all()
+        finally:
             with self._changed:
-                self.samples.append(sample)
+                self._ended = True
                 self._changed.notify_all()
-        with self._changed:
-            self._ended = True
-            self._changed.notify_all()
 
     def outcome(self):
         """How the probe ended (or that it runs), with what it said on stderr."""
@@ -69,7 +78,9 @@ class Probe:
         self._stderr.seek(0)
         said = self._stderr.read().strip()
         state = "still running" if status is None else f"ended with exit status {status}"
-        return f"the probe {state}" + (f", stderr: {said}" if said else ", nothing on stderr")
+        garbled = f", after it printed {self._garbled}" if self._garbled else ""
+        return f"the probe {state}{garbled}" + (f", stderr: {said}" if said else
+                                               ", nothing on stderr")
 
     def mark(self):
         """Where the samples taken from now on begin."""
@@ -133,6 +144,14 @@ def text_of(window, identifier):
     """A control's text, or None where there is no such control or its text is unknown."""
     control = child(window, identifier)
     return control["text"] if control else None
+
+
+def dialog_shown(windows):
+    """The time dialog, shown with all its controls, or None."""
+    dialog = shown_form(windows, "时间设定")
+    if dialog and all(child(dialog, c) for c in (MESSAGE_LABEL, MINUTES, SECONDS, SAVE)):
+        return dialog
+    return None
 
 
 def count_of(windows):
@@ -320,7 +339,7 @@ class WindowsProgram(unittest.TestCase):
         # A sample reads one window after the other: the countdown window may be read before
         # the dialog came, the dialog after. Modal: the countdown window waits.
         windows = wait_for("the dialog, the countdown window waiting for it",
-                           lambda ws: shown_form(ws, "时间设定") and count_of(ws) and
+                           lambda ws: dialog_shown(ws) and count_of(ws) and
                            not form(ws, "倒计时")["enabled"] and ws)
         dialog, window = form(windows, "时间设定"), form(windows, "倒计时")
         self.assertEqual(dialog["rect"][:2], [418, 259])
@@ -357,7 +376,7 @@ class WindowsProgram(unittest.TestCase):
 
     def test_5_restart_with_empty_seconds_shows_the_error_box_and_the_count_goes_on(self):
         choose_from_menu(SET_TIME)
-        dialog = wait_for("the dialog", lambda ws: shown_form(ws, "时间设定"))
+        dialog = wait_for("the dialog", dialog_shown)
         click_middle(child(dialog, SECONDS))
         xdotool("key", "End", "BackSpace", "BackSpace")
         wait_for("seconds emptied", lambda ws: text_of(form(ws, "时间设定"), SECONDS) == "")
