@@ -76,7 +76,8 @@ def _run(*command, timeout=TIMEOUT):
     result = subprocess.run(command, capture_output=True, text=True, timeout=timeout,
                             env=dict(os.environ, LC_ALL="C.UTF-8"))
     if result.returncode != 0:
-        raise RuntimeError(f"{' '.join(command)}: {result.stderr.strip()}")
+        raise RuntimeError(f"{' '.join(command)}: exit status {result.returncode}: "
+                           f"{result.stderr.strip()}")
     return result.stdout
 
 
@@ -290,6 +291,18 @@ def end_process(process):
             process.wait()
 
 
+def first_line(process, stderr, what):
+    """The first line a helper started with stdout=PIPE prints; when it prints none, the helper
+    is ended and the failure says its exit status and what it wrote to `stderr` (a file)."""
+    line = process.stdout.readline()
+    if line.strip():
+        return line.strip()
+    end_process(process)
+    stderr.seek(0)
+    raise AssertionError(f"{what} said nothing: exit status {process.returncode}, stderr: "
+                         f"{stderr.read().strip()}")
+
+
 def screenshot(window, name):
     """Saves the window with its frame as E2E_SCREENSHOTS/name, when that folder is given."""
     folder = os.environ.get("E2E_SCREENSHOTS")
@@ -495,10 +508,19 @@ class Timer:
     def popup_on_screen(self):
         """Whether one of the program's popups (its menu) is on the screen, as the X server has
         it: a viewable window of the program that the window manager does not manage."""
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.pid)],
-                               capture_output=True, text=True, timeout=TIMEOUT).stdout.split()
-        return any("Override Redirect State: yes" in _run("xwininfo", "-id", window)
-                   for window in found)
+        search = ["xdotool", "search", "--onlyvisible", "--pid", str(self.pid)]
+        result = subprocess.run(search, capture_output=True, text=True, timeout=TIMEOUT)
+        # xdotool's search fails when it finds nothing; anything it says is another failure.
+        if result.returncode not in (0, 1) or result.stderr.strip():
+            raise RuntimeError(f"{' '.join(search)}: exit status {result.returncode}: "
+                               f"{result.stderr.strip()}")
+        for window in result.stdout.split():
+            try:
+                if "Override Redirect State: yes" in _run("xwininfo", "-id", window):
+                    return True
+            except RuntimeError:
+                continue  # closed meanwhile
+        return False
 
     def menu_items(self, window):
         """[(caption, checked)] of the right-click menu; the menu is closed again."""

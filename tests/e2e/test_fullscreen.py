@@ -4,13 +4,14 @@ on Xfwm4, where "above" wins by itself, it leaves the slides alone."""
 
 import re
 import subprocess
+import tempfile
 import time
 import unittest
 
 from desktop import (DIALOG_CAPTION, TIMEOUT, OtherWindow, Timer, activate, active_window,
                      assert_counts_once_a_second, cardinals, click, close_button, net_wm_state,
-                     end_process, pump, screenshot, set_fullscreen, stacking, transient_for,
-                     wait_for, wait_for_window, wait_until_gone, wm_name)
+                     end_process, first_line, pump, screenshot, set_fullscreen, stacking,
+                     transient_for, wait_for, wait_for_window, wait_until_gone, wm_name)
 
 MENU = ["重新计时", "时间设定", "置顶显示", "取消置顶"]
 # Long enough for the program to have answered any change it would answer.
@@ -50,10 +51,11 @@ sys.stdin.readline()
 
 class WindowUnderAnIdNamedActive:
     def __init__(self, title):
+        self._stderr = tempfile.TemporaryFile(mode="w+")
         self.process = subprocess.Popen(
             ["/usr/bin/python3", "-c", WINDOW_UNDER_AN_ID_NAMED_ACTIVE, title],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        self.window = int(self.process.stdout.readline())
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self._stderr, text=True)
+        self.window = int(first_line(self.process, self._stderr, "the window maker"))
         self.title = title
 
     def make(self):
@@ -63,6 +65,7 @@ class WindowUnderAnIdNamedActive:
 
     def close(self):
         end_process(self.process)
+        self._stderr.close()
 
 
 def top_level(window):

@@ -9,8 +9,8 @@ import tempfile
 import unittest
 
 from desktop import (COUNTDOWN_CAPTION, TIMEOUT, OtherWindow, Timer, activate, active_window,
-                     cardinals, client_geometry, extents, key, net_wm_state, pump, screenshot,
-                     showing, transient_for, wait_for, wm_name)
+                     cardinals, client_geometry, extents, first_line, key, net_wm_state, pump,
+                     screenshot, showing, transient_for, wait_for, wm_name)
 from slides import SLIDE_COLOUR, FullScreenTerminal, PdfPresentation
 from test_fullscreen import drawn_bottom_first, top_level, viewable
 
@@ -85,9 +85,14 @@ print(maps, flush=True)
 
 class KeepMinimising:
     def __init__(self, window):
+        self._stderr = tempfile.TemporaryFile(mode="w+")
         self.process = subprocess.Popen(["/usr/bin/python3", "-c", KEEP_MINIMISING, str(window)],
-                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        self.process.stdout.readline()
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=self._stderr, text=True)
+        ready = first_line(self.process, self._stderr, "the minimiser")
+        if ready != "ready":
+            self.close()
+            raise AssertionError(f"the minimiser said {ready!r}, not ready")
 
     def go(self):
         self.process.stdin.write("go\n")
@@ -95,12 +100,19 @@ class KeepMinimising:
 
     def maps(self):
         """How often the window was mapped since go(); the helper ends."""
-        return int(self.process.communicate("", timeout=TIMEOUT)[0])
+        said = self.process.communicate("", timeout=TIMEOUT)[0]
+        if self.process.returncode != 0 or not said.strip().isdigit():
+            self._stderr.seek(0)
+            said_else = self._stderr.read().strip()
+            raise AssertionError(f"the minimiser said {said!r}: exit status "
+                                 f"{self.process.returncode}, stderr: {said_else}")
+        return int(said)
 
     def close(self):
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+        self._stderr.close()
 
 
 def slide_coloured_share(area):

@@ -1,18 +1,26 @@
 // Reads the running timer's windows through the Win32 API, as any other program could, and
-// prints them as one line of JSON (ASCII, other characters as \u escapes): every top-level window
-// of the timer's process (its forms, its message boxes, an open menu) with its text, styles,
-// place and state, and each one's child windows. The end-to-end run reads the timer with it.
+// prints them as JSON (ASCII, other characters as \u escapes): every top-level window of the
+// timer's process (its forms, its message boxes, an open menu) with its text, styles, place and
+// state, and each one's child windows. The end-to-end run reads the timer with it.
 //
-// Usage: probe.exe            prints {"windows": [...]}; the list is empty when the timer is not
-//                              running
-//        probe.exe watch MS   waits (up to 30 s) until the timer's first window is shown, then
-//                              for MS milliseconds prints a line {"t": ms since then, "windows":
-//                              [...]} each time anything read changed (sampled every 10 ms)
+// A window's text is read as the system keeps it, without asking the program, except an edit
+// box's (a combo box's too), which the box keeps itself: that one is asked of the program
+// (WM_GETTEXT); a busy program may not answer in time, and then the text is null: unknown, not
+// empty. (A snapshot read all by asking came out with every text empty while the program was
+// busy starting.)
+//
+// Usage: probe.exe          prints {"windows": [...]}; the list is empty when the timer is not
+//                            running
+//        probe.exe follow   prints {"watching": true} at once, waits (up to 30 s) until the
+//                            timer's first window is shown, then prints a line {"t": ms since
+//                            then, "windows": [...]} each time anything read changed (sampled
+//                            every 10 ms), until the timer's windows are gone
+// It exits with 1, saying why on stderr, when the timer's window is not shown within 30 s.
 
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,18 +43,32 @@ std::string Json(const std::wstring& text) {
     return out + "\"";
 }
 
-std::wstring TextOf(HWND window) {
-    // WM_GETTEXT is answered by the window's own thread, so it reads other processes' controls.
-    wchar_t text[512] = {};
-    SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
-                        2000, nullptr);
-    return text;
+std::string Json(const std::optional<std::wstring>& text) {
+    return text ? Json(*text) : "null";
 }
 
 std::wstring ClassOf(HWND window) {
     wchar_t name[128] = {};
     GetClassNameW(window, name, 128);
     return name;
+}
+
+std::optional<std::wstring> TextOf(HWND window) {
+    wchar_t text[512] = {};
+    const std::wstring name = ClassOf(window);
+    if (name != L"Edit" && name != L"ComboBox") {
+        // A caption or a label: the text as the system keeps it, read without asking the program.
+        InternalGetWindowText(window, text, 512);
+        return text;
+    }
+    // An edit box keeps its own text: asked of the program (WM_GETTEXT is answered by the
+    // window's own thread, so it reads other processes' controls).
+    DWORD_PTR length = 0;
+    if (SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text),
+                            SMTO_ABORTIFHUNG, 2000, &length) == 0) {
+        return std::nullopt;
+    }
+    return text;
 }
 
 std::string Describe(HWND window) {
@@ -135,26 +157,43 @@ void Print(const std::string& line) {
     std::fflush(stdout);
 }
 
+int Follow() {
+    // Said before anything is looked at, so that whoever starts the timer after reading it knows
+    // the first appearance will be seen.
+    Print("{\"watching\": true}\n");
+    const ULONGLONG waitUntil = GetTickCount64() + 30000;
+    while (!Shown()) {
+        if (GetTickCount64() >= waitUntil) {
+            std::fputs("probe: the timer's window was not shown within 30 s\n", stderr);
+            return 1;
+        }
+        Sleep(5);
+    }
+    const ULONGLONG start = GetTickCount64();
+    std::string last;
+    while (true) {
+        const ULONGLONG now = GetTickCount64();
+        std::string windows = Windows();
+        if (windows != last) {
+            Print("{\"t\": " + std::to_string(now - start) + ", " + windows + "}\n");
+            last = std::move(windows);
+        }
+        if (last == "\"windows\": []") {
+            return 0; // the timer has ended
+        }
+        Sleep(10);
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc == 3 && std::string(argv[1]) == "watch") {
-        const ULONGLONG waitUntil = GetTickCount64() + 30000;
-        while (!Shown() && GetTickCount64() < waitUntil) {
-            Sleep(5);
-        }
-        const ULONGLONG start = GetTickCount64();
-        const ULONGLONG end = start + std::strtoull(argv[2], nullptr, 10);
-        std::string last;
-        for (ULONGLONG now = start; now < end; now = GetTickCount64()) {
-            std::string windows = Windows();
-            if (windows != last) {
-                Print("{\"t\": " + std::to_string(now - start) + ", " + windows + "}\n");
-                last = std::move(windows);
-            }
-            Sleep(10);
-        }
-        return 0;
+    if (argc == 2 && std::string(argv[1]) == "follow") {
+        return Follow();
+    }
+    if (argc != 1) {
+        std::fputs("usage: probe.exe [follow]\n", stderr);
+        return 2;
     }
     Print("{" + Windows() + "}\n");
     return 0;
