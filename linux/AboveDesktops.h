@@ -28,6 +28,7 @@ enum class Desktop {
     GnomeWayland,
     Wlroots, // sway and the other wlroots compositors
     Weston,
+    Count, // not a desktop: how many there are, for the table's size
 };
 
 // The desktop, from the name the window manager gives on its check window (_NET_WM_NAME of
@@ -90,7 +91,8 @@ struct DesktopRow {
     std::string_view scene; // the end-to-end scene that proves the row
 };
 
-// Every desktop, one row each, in the order of the enum.
+// Every desktop, one row each, in the order of the enum (a desktop without its row does not
+// compile).
 std::span<const DesktopRow> DesktopRows();
 const DesktopRow& RowOf(Desktop desktop);
 // The desktop a row's name names, or Unknown; for reading traces back.
