@@ -1,6 +1,43 @@
 #include "AboveCore.h"
 
 #include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr std::array<RouteTraits, static_cast<std::size_t>(Route::Count)> Routes{{
+    {.route = Route::AboveIsEnough},
+    {.route = Route::Link, .links = true},
+    {.route = Route::LinkAsUtility, .links = true, .asUtility = true},
+    {.route = Route::LinkOnceCovered, .links = true, .watchesStacking = true},
+    {.route = Route::AboveTakingNoFocus,
+     .enter = ActionKind::EnterNoFocus,
+     .leave = ActionKind::LeaveNoFocus},
+    {.route = Route::OnScreenDisplay,
+     .enter = ActionKind::EnterOnScreenDisplay,
+     .leave = ActionKind::LeaveOnScreenDisplay},
+    {.route = Route::Unmanaged,
+     .enter = ActionKind::EnterUnmanaged,
+     .leave = ActionKind::LeaveUnmanaged},
+    {.route = Route::None},
+}};
+
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < Routes.size(); ++i) {
+            if (static_cast<std::size_t>(Routes[i].route) != i) {
+                return false;
+            }
+        }
+        return true;
+    }(),
+    "one row of traits per route, in the order of the enum");
+
+} // namespace
+
+const RouteTraits& TraitsOf(Route route) {
+    return Routes[static_cast<std::size_t>(route)];
+}
 
 const WindowFacts* Facts::Of(WindowId window) const {
     if (window == 0) {
@@ -53,8 +90,8 @@ Decision AboveCore::On(const Event& event, const Facts& facts) {
         break;
     case EventKind::TimerLink:
         // The toolkit rewrites these when it maps the window; the link has to stay.
-        if (followed_ != 0 && (facts.timer.linkedTo != followed_ ||
-                               (RouteNow() == Route::LinkAsUtility && !facts.timer.utility))) {
+        if (followed_ != 0 &&
+            (facts.timer.linkedTo != followed_ || (Traits().asUtility && !facts.timer.utility))) {
             WriteLink();
         }
         break;
@@ -113,11 +150,11 @@ std::vector<WindowId> AboveCore::WindowsOfInterest() const {
 }
 
 bool AboveCore::WantsRestacks() const {
-    return keptOnTop_ && active_ != 0 && RouteNow() == Route::LinkOnceCovered;
+    return keptOnTop_ && active_ != 0 && Traits().watchesStacking;
 }
 
 bool AboveCore::NeedsStacking() const {
-    return keptOnTop_ && RouteNow() == Route::LinkOnceCovered;
+    return keptOnTop_ && Traits().watchesStacking;
 }
 
 void AboveCore::LearnDesktop(Desktop desktop) {
@@ -125,34 +162,13 @@ void AboveCore::LearnDesktop(Desktop desktop) {
         return;
     }
     Follow(0); // the utility type, when set, is undone under the row it was set by
-    if (keptOnTop_) {
-        LeaveRoute();
+    if (keptOnTop_ && Traits().leave) {
+        Do(*Traits().leave);
     }
     desktop_ = desktop;
     seenCovered_ = false;
-    if (keptOnTop_) {
-        EnterRoute();
-    }
-}
-
-// The routes that change what the timer is while it is kept on top.
-void AboveCore::EnterRoute() {
-    if (Row().route == Route::OnScreenDisplay) {
-        Do(ActionKind::EnterOnScreenDisplay);
-    } else if (Row().route == Route::AboveTakingNoFocus) {
-        Do(ActionKind::EnterNoFocus);
-    } else if (Row().route == Route::Unmanaged) {
-        Do(ActionKind::EnterUnmanaged);
-    }
-}
-
-void AboveCore::LeaveRoute() {
-    if (Row().route == Route::OnScreenDisplay) {
-        Do(ActionKind::LeaveOnScreenDisplay);
-    } else if (Row().route == Route::AboveTakingNoFocus) {
-        Do(ActionKind::LeaveNoFocus);
-    } else if (Row().route == Route::Unmanaged) {
-        Do(ActionKind::LeaveUnmanaged);
+    if (keptOnTop_ && Traits().enter) {
+        Do(*Traits().enter);
     }
 }
 
@@ -161,7 +177,9 @@ void AboveCore::Start() {
         return;
     }
     keptOnTop_ = true;
-    EnterRoute();
+    if (Traits().enter) {
+        Do(*Traits().enter);
+    }
     WatchActive();
     Update();
 }
@@ -180,7 +198,9 @@ void AboveCore::Stop() {
         Do(ActionKind::AskAbove);
         Do(ActionKind::DropAbove);
     }
-    LeaveRoute();
+    if (Traits().leave) {
+        Do(*Traits().leave);
+    }
     if (active_ != 0) {
         Do(ActionKind::Unwatch, active_);
         active_ = 0;
@@ -266,10 +286,10 @@ void AboveCore::Update() {
 bool AboveCore::Wanted(WindowId window) {
     const WindowFacts* slides = facts_->Of(window);
     // A minimised slide show is out of sight; nothing to stay above.
-    if (!Links() || slides == nullptr || !slides->fullScreen || slides->hidden) {
+    if (!Traits().links || slides == nullptr || !slides->fullScreen || slides->hidden) {
         return false;
     }
-    if (RouteNow() != Route::LinkOnceCovered) {
+    if (!Traits().watchesStacking) {
         return true;
     }
     seenCovered_ = seenCovered_ || slides->coversTimer;
@@ -284,7 +304,7 @@ void AboveCore::Follow(WindowId target) {
     followed_ = target;
     if (target == 0) {
         Do(ActionKind::Unlink);
-        if (RouteNow() == Route::LinkAsUtility) {
+        if (Traits().asUtility) {
             Do(ActionKind::RestoreType);
         }
         return;
@@ -302,7 +322,7 @@ void AboveCore::Follow(WindowId target) {
 }
 
 void AboveCore::WriteLink() {
-    if (RouteNow() == Route::LinkAsUtility) {
+    if (Traits().asUtility) {
         Do(ActionKind::MarkUtility);
     }
     Do(ActionKind::Link, followed_);
@@ -512,15 +532,6 @@ bool AboveCore::OnAnotherDesktop() const {
 
 bool AboveCore::Has(Quirk quirk) const {
     return ::Has(Row().quirks, quirk);
-}
-
-Route AboveCore::RouteNow() const {
-    return Row().route;
-}
-
-bool AboveCore::Links() const {
-    const Route route = RouteNow();
-    return route == Route::Link || route == Route::LinkAsUtility || route == Route::LinkOnceCovered;
 }
 
 void AboveCore::Do(ActionKind kind, WindowId window, std::uint32_t desktop) {

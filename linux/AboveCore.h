@@ -112,6 +112,22 @@ enum class ActionKind {
     LeaveUnmanaged,
 };
 
+// What a route is, as the core asks it: one row per route (AboveCore.cpp), and no other place
+// where routes are told apart.
+struct RouteTraits {
+    Route route;
+    bool links = false;     // made transient for the active full-screen slides
+    bool asUtility = false; // typed a utility window while linked
+    // Linked only once the X server is seen drawing the slides over the timer: the restacking
+    // of the root's children is watched, and the stacking read with the facts.
+    bool watchesStacking = false;
+    // What the timer is made while kept on top, and made again after (the XWayland routes).
+    std::optional<ActionKind> enter;
+    std::optional<ActionKind> leave;
+};
+
+const RouteTraits& TraitsOf(Route route);
+
 struct Action {
     ActionKind kind = ActionKind::Raise;
     WindowId window = 0;       // Watch, Unwatch, Link, Activate
@@ -172,8 +188,6 @@ class AboveCore {
     };
 
     void LearnDesktop(Desktop desktop);
-    void EnterRoute();
-    void LeaveRoute();
     void Start();
     void Stop();
     void WatchActive();
@@ -194,8 +208,7 @@ class AboveCore {
     bool OnAnotherDesktop() const;
     bool Lost() const { return Minimised() || OnAnotherDesktop(); }
     bool Has(Quirk quirk) const;
-    Route RouteNow() const;
-    bool Links() const;
+    const RouteTraits& Traits() const { return TraitsOf(Row().route); }
     void Do(ActionKind kind, WindowId window = 0, std::uint32_t desktop = 0);
     std::optional<Millis> NextWake() const;
 

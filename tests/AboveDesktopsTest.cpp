@@ -61,13 +61,25 @@ TEST(AboveDesktops, EveryRowNamesItsRouteAndItsSceneAndIsFoundByItsName) {
         EXPECT_TRUE(names.insert(std::string(row.name)).second) << row.name;
         EXPECT_EQ(DesktopNamed(row.name), row.desktop) << row.name;
         // Quirks answer what linking does; a row that never links has none.
-        const Route route = row.route;
-        if (route != Route::Link && route != Route::LinkAsUtility &&
-            route != Route::LinkOnceCovered) {
+        if (!TraitsOf(row.route).links) {
             EXPECT_EQ(row.quirks, 0u) << row.name;
         }
     }
     EXPECT_EQ(DesktopNamed("no such desktop"), Desktop::Unknown);
+}
+
+// Every route has its row of traits; a route that changes what the timer is while on top changes
+// it back after, and only a linking one is typed a utility window or watches the stacking.
+TEST(AboveDesktops, EveryRouteHasItsTraits) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(Route::Count); ++i) {
+        const auto route = static_cast<Route>(i);
+        const RouteTraits& traits = TraitsOf(route);
+        EXPECT_EQ(traits.enter.has_value(), traits.leave.has_value()) << i;
+        EXPECT_FALSE(traits.links && traits.enter) << i;
+        if (!traits.links) {
+            EXPECT_FALSE(traits.asUtility || traits.watchesStacking) << i;
+        }
+    }
 }
 
 TEST(AboveDesktops, StackedAboveReadsTheListBottomFirst) {
