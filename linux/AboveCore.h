@@ -176,15 +176,39 @@ class AboveCore {
     bool WantsRestacks() const;
     bool NeedsStacking() const;
     // Not kept on top, and nothing left to do: the window-system side may end.
-    bool Done() const { return !keptOnTop_ && !handBack_.pending; }
+    bool Done() const { return !keptOnTop_ && handBack_.state == HandBack::Idle; }
     const DesktopRow& Row() const { return rows_[static_cast<std::size_t>(desktop_)]; }
 
   private:
+    // Showing the timer again where the window manager took it along with the slides.
     enum class BringBack {
         Idle,      // nothing to bring back
         LostAlong, // lost while following the slides: shown again once it lets go
         Grace,     // until `until`, a loss while the slides are minimised is the WM's doing
         Asked,     // asked to show it again; the answer is awaited until `until`
+    };
+    enum class BringBackOn {
+        Followed,     // it follows slides, after following none
+        TimerChanged, // the timer's own state changed
+        LetGo,        // the link to the slides went
+        Woken,
+        Stopped, // no longer kept on top
+    };
+
+    // The keyboard back to the slides after the timer's menu or dialog, or a new link.
+    enum class HandBack {
+        Idle,
+        AfterMenu, // the menu or dialog closed (or 取消置顶 given it back): checked at checkAt
+        AfterLink, // a new link may have given it the keyboard: checked once the timer is active
+    };
+    enum class HandBackOn {
+        MenuClosed,
+        Linked,
+        Stopped,
+        StoppedGivingBack, // no longer kept on top; the slides were asked to take the keyboard
+        Pressed,           // the presenter's own click on the timer
+        ActiveChanged,
+        Woken,
     };
 
     void LearnDesktop(Desktop desktop);
@@ -197,13 +221,9 @@ class AboveCore {
     void Follow(WindowId target);
     void WriteLink();
     void LetGoOfSlides();
-    void TimerChanged();
-    void ShowAgain();
-    void Answered();
-    enum class HandBackAfter { Menu, Link };
-    void ArmHandBack(HandBackAfter after);
-    void TryHandBack(bool woken);
-    void Wake();
+    void Step(BringBackOn what);
+    bool AskToShowAgain();
+    void Step(HandBackOn what);
     bool Minimised() const;
     bool OnAnotherDesktop() const;
     bool Lost() const { return Minimised() || OnAnotherDesktop(); }
@@ -243,10 +263,9 @@ class AboveCore {
     } bringBack_;
 
     struct {
-        bool pending = false; // menu or dialog closed, link written, or let go: keyboard back
-        HandBackAfter after = HandBackAfter::Menu;
+        HandBack state = HandBack::Idle;
         int requests = 0; // asked of the window manager since then
-        Millis until = 0;
+        Millis until = 0; // given up then
         std::optional<Millis> checkAt;
     } handBack_;
 };
