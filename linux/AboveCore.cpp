@@ -557,11 +557,6 @@ std::optional<Millis> AboveCore::NextWake() const {
     return wake;
 }
 
-bool AboveCore::Minimised() const {
-    const TimerFacts& timer = facts_->timer;
-    return !timer.viewable || timer.hidden || timer.iconic;
-}
-
 bool AboveCore::OnAnotherDesktop() const {
     const TimerFacts& timer = facts_->timer;
     return timer.desktop != AllDesktops && timer.currentDesktop != AllDesktops &&

@@ -67,6 +67,9 @@ struct TimerFacts {
     WindowId linkedTo = 0;                      // WM_TRANSIENT_FOR as it is now
     bool utility = false;                       // typed a utility window now
 
+    // Out of sight where it is: not viewable, hidden or iconic.
+    bool Minimised() const { return !viewable || hidden || iconic; }
+
     bool operator==(const TimerFacts&) const = default;
 };
 
@@ -224,7 +227,7 @@ class AboveCore {
     void Step(BringBackOn what);
     bool AskToShowAgain();
     void Step(HandBackOn what);
-    bool Minimised() const;
+    bool Minimised() const { return facts_->timer.Minimised(); }
     bool OnAnotherDesktop() const;
     bool Lost() const { return Minimised() || OnAnotherDesktop(); }
     bool Has(Quirk quirk) const;
