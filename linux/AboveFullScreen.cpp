@@ -2,6 +2,7 @@
 
 #include "AboveCore.h"
 #include "AboveTrace.h"
+#include "Platform.h"
 #include "XWaylandRoutes.h"
 
 #include <QAbstractNativeEventFilter>
@@ -162,13 +163,6 @@ void SelectEvents(xcb_connection_t* connection, std::uint32_t window, std::uint3
     xcb_discard_reply(connection, cookie.sequence);
 }
 
-bool WaylandSession() {
-    const char* display = std::getenv("WAYLAND_DISPLAY");
-    const char* session = std::getenv("XDG_SESSION_TYPE");
-    return (display != nullptr && *display != '\0') ||
-           (session != nullptr && std::string_view(session) == "wayland");
-}
-
 // Milliseconds on the steady clock since the first call: small numbers in the traces.
 Millis Now() {
     static const auto start = std::chrono::steady_clock::now();
@@ -271,7 +265,7 @@ AboveSession::AboveSession(xcb_connection_t* connection, std::uint32_t window, s
     std::free(attributes);
     QCoreApplication::instance()->installNativeEventFilter(this);
     Handle({.kind = EventKind::WindowManager,
-            .desktop = GuessDesktop(WindowManagerName(), WaylandSession())});
+            .desktop = GuessDesktop(WindowManagerName(), IsWaylandSession())});
 }
 
 AboveSession::~AboveSession() {
@@ -526,7 +520,7 @@ bool AboveSession::nativeEventFilter(const QByteArray& eventType, void* message,
         if (changed->window == root_) {
             if (changed->atom == atoms_.supportingWmCheck) {
                 Handle({.kind = EventKind::WindowManager,
-                        .desktop = GuessDesktop(WindowManagerName(), WaylandSession())});
+                        .desktop = GuessDesktop(WindowManagerName(), IsWaylandSession())});
             } else if (changed->atom == atoms_.activeWindow) {
                 // The window named active is watched before its state is read, so that no
                 // change in between goes unnoticed (the core watches what is named, not ours).
