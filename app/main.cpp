@@ -13,6 +13,6 @@ int main(int argc, char* argv[]) {
     // Ties the windows to the installed desktop entry, for the taskbar's icon and name.
     QGuiApplication::setDesktopFileName("io.github.defencetimer.DefenceTimer");
     // The countdown window kept on top also stays above a full-screen slide show.
-    SetStayOnTopCompanion([](QWindow* window) { return AboveFullScreen::Start(window); });
+    AboveFullScreen above;
     return RunTimer();
 }
