@@ -208,7 +208,7 @@ class AboveCore {
         MenuClosed,
         Linked,
         Stopped,
-        StoppedGivingBack, // no longer kept on top; the slides were asked to take the keyboard
+        StoppedGivingBack, // no longer kept on top, the slides asked to take the keyboard back
         Pressed,           // the presenter's own click on the timer
         ActiveChanged,
         Woken,

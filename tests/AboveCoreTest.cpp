@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,11 +102,15 @@ class Desk {
 };
 
 TEST(AboveCore, EachDesktopLinksTheTimerToTheActiveFullScreenSlidesAsItsRouteSays) {
-    // Raised: after the link where only asked for it restacks it (Fluxbox, and where nothing is
-    // known), or once the slides are seen over it (IceWM's restacking, as SlidesShown sends).
-    const std::set<Desktop> raising{Desktop::Fluxbox, Desktop::IceWM, Desktop::Unknown};
     for (const DesktopRow& row : DesktopRows()) {
         const RouteTraits& route = TraitsOf(row.route);
+        // Raised: after the link where only asked for it restacks it (Fluxbox, and where nothing
+        // is known), or, linked once the slides were seen over it, when they are raised over it
+        // again (IceWM; SlidesShown's restacking).
+        const bool raises =
+            route.links &&
+            (Has(row.quirks, Quirk::RaisesLinkOnlyWhenAsked) ||
+             (route.watchesStacking && Has(row.quirks, Quirk::RaisesSlidesOverLink)));
         Desk desk(row.desktop);
         desk.SlidesShown();
         bool linked = false;
@@ -122,7 +125,7 @@ TEST(AboveCore, EachDesktopLinksTheTimerToTheActiveFullScreenSlidesAsItsRouteSay
         }
         EXPECT_EQ(linked, route.links) << row.name << "\n" << desk.log;
         EXPECT_EQ(utility, route.asUtility) << row.name;
-        EXPECT_EQ(raised, raising.contains(row.desktop)) << row.name;
+        EXPECT_EQ(raised, raises) << row.name;
     }
 }
 
