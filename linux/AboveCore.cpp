@@ -161,6 +161,19 @@ void AboveCore::Start() {
         return;
     }
     keptOnTop_ = true;
+    // Started (from a launcher, a key binding) while full-screen slides have the keyboard: the
+    // presenter's next key is for the slides. Some window managers give every new window the
+    // keyboard, even over an active full-screen one, unless it asks for none when first mapped.
+    if (!facts_->timer.viewable && !facts_->activeIsOurs) {
+        if (const WindowFacts* slides = facts_->Of(facts_->active);
+            slides != nullptr && slides->fullScreen && !slides->hidden && slides->viewable) {
+            Do(ActionKind::MapUnfocused);
+            if (Has(Quirk::FocusesNewWindowAnyway)) {
+                startedOverSlides_ = true;
+                ArmHandBack(HandBackAfter::Link);
+            }
+        }
+    }
     EnterRoute();
     WatchActive();
     Update();
@@ -187,6 +200,7 @@ void AboveCore::Stop() {
     }
     keptOnTop_ = false;
     seenCovered_ = false;
+    startedOverSlides_ = false;
     bringBack_ = {};
     handBack_ = {};
     // Asked to activate the slides even when they are active already: window managers raise
@@ -343,6 +357,17 @@ void AboveCore::LetGoOfSlides() {
 }
 
 void AboveCore::TimerChanged() {
+    if (startedOverSlides_ && facts_->timer.viewable) {
+        // Mapped at last (on a busy machine well after it started): the keyboard the window
+        // manager gives it now is handed back too.
+        startedOverSlides_ = false;
+        if (handBack_.pending && handBack_.after == HandBackAfter::Link) {
+            handBack_.until = now_ + HandBackWait; // made active already, maybe: kept waiting
+        } else {
+            ArmHandBack(HandBackAfter::Link);
+        }
+        TryHandBack(false);
+    }
     Update();
     if (followed_ != 0) {
         if (Lost() && Has(Quirk::TakesLinkAlong)) {

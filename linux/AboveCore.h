@@ -103,6 +103,7 @@ enum class ActionKind {
     MoveToDesktop, // a _NET_WM_DESKTOP request for `desktop`
     Unminimise,    // shown again where it was: iconify request, map, remove HIDDEN
     Activate,      // a _NET_ACTIVE_WINDOW request for `window`, on the user's behalf
+    MapUnfocused,  // its coming first map asks for no keyboard (a _NET_WM_USER_TIME of 0)
     // The XWayland routes, while kept on top (XWaylandRoutes.h).
     EnterOnScreenDisplay, // typed an on-screen display (KWin on Wayland)
     LeaveOnScreenDisplay,
@@ -211,6 +212,9 @@ class AboveCore {
     WindowId active_ = 0;      // the active window while it is watched, not one of ours
     WindowId followed_ = 0;    // what the link names now
     WindowId lastFollowed_ = 0;
+    // Started over full-screen slides, not yet seen mapped: the keyboard the window manager may
+    // give it on the way is handed back (FocusesNewWindowAnyway).
+    bool startedOverSlides_ = false;
     // The last active window not ours, where the keyboard goes back after the timer's menu or
     // dialog: on its way from the slides to the timer it may pass through no active window at
     // all (Xfwm4, now and then), which leaves active_ empty.

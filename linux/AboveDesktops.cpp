@@ -36,7 +36,7 @@ constexpr std::array Rows{
     // Not measured: everything any linking window manager needed.
     DesktopRow{Desktop::Unknown, "unknown", Route::LinkOnceCovered,
                NeverLost | RaisesLinkOnlyWhenAsked | DropsAboveWithLink | FocusesNewLink |
-                   RaisesSlidesOverLink,
+                   RaisesSlidesOverLink | FocusesNewWindowAnyway,
                "as IceWM, FVWM and awesome"},
     DesktopRow{Desktop::Openbox, "Openbox", Route::Link, NeverLost,
                "tests/e2e test_slide_show, test_fullscreen (ctest e2e)"},
@@ -66,9 +66,10 @@ constexpr std::array Rows{
     // FVWM shows no "above" in the window's state: whether it drops it cannot be read; kept.
     DesktopRow{Desktop::Fvwm, "FVWM", Route::LinkOnceCovered, NeverLost | DropsAboveWithLink,
                "tests/e2e test_slide_show (ctest e2e-fvwm)"},
-    // Without "above" asked for again the timer stayed under the slides.
+    // Without "above" asked for again the timer stayed under the slides. Its rules focus every
+    // new window: started after the slides, the timer had the keyboard until it handed it back.
     DesktopRow{Desktop::Awesome, "awesome", Route::LinkOnceCovered,
-               NeverLost | DropsAboveWithLink | RestacksOnlyOnStateChange,
+               NeverLost | DropsAboveWithLink | RestacksOnlyOnStateChange | FocusesNewWindowAnyway,
                "tests/e2e test_slide_show (ctest e2e-awesome)"},
     DesktopRow{Desktop::Jwm, "JWM", Route::None, 0,
                "tests/e2e test_slide_show: the slides cover it (ctest e2e-jwm)"},
