@@ -85,6 +85,12 @@ Decision AboveCore::On(const Event& event, const Facts& facts) {
         break;
     case EventKind::TimerState:
         if (keptOnTop_) {
+            if (startedOverSlides_ && facts.timer.viewable) {
+                // Mapped at last (on a busy machine well after it started): the keyboard the
+                // window manager gives it now is handed back too.
+                startedOverSlides_ = false;
+                Step(HandBackOn::MappedOverSlides);
+            }
             Update();
             Step(BringBackOn::TimerChanged);
         }
@@ -175,6 +181,19 @@ void AboveCore::Start() {
         return;
     }
     keptOnTop_ = true;
+    // Started (from a launcher, a key binding) while full-screen slides have the keyboard: the
+    // presenter's next key is for the slides. Some window managers give every new window the
+    // keyboard, even over an active full-screen one, unless it asks for none when first mapped.
+    if (!facts_->timer.viewable && !facts_->activeIsOurs) {
+        if (const WindowFacts* slides = facts_->Of(facts_->active);
+            slides != nullptr && slides->fullScreen && !slides->hidden && slides->viewable) {
+            Do(ActionKind::MapUnfocused);
+            if (Has(Quirk::FocusesNewWindowAnyway)) {
+                startedOverSlides_ = true;
+                Step(HandBackOn::StartedOverSlides);
+            }
+        }
+    }
     if (Traits().enter) {
         Do(*Traits().enter);
     }
@@ -205,6 +224,7 @@ void AboveCore::Stop() {
     }
     keptOnTop_ = false;
     seenCovered_ = false;
+    startedOverSlides_ = false;
     Step(BringBackOn::Stopped);
     // Asked to activate the slides even when they are active already: window managers raise
     // what they activate (FVWM left the slides under the timer they had the keyboard from).
@@ -465,8 +485,16 @@ void AboveCore::Step(HandBackOn what) {
         handBack = {.state = HandBack::AfterMenu, .until = now_ + HandBackWait, .checkAt = now_};
         return;
     case HandBackOn::Linked:
+    case HandBackOn::StartedOverSlides:
         handBack = {.state = HandBack::AfterLink, .until = now_ + HandBackWait};
         return;
+    case HandBackOn::MappedOverSlides:
+        if (handBack.state == HandBack::AfterLink) {
+            handBack.until = now_ + HandBackWait; // made active already, maybe: kept waiting
+        } else {
+            handBack = {.state = HandBack::AfterLink, .until = now_ + HandBackWait};
+        }
+        break; // checked below
     case HandBackOn::Stopped:
         handBack = {};
         return;

@@ -106,6 +106,7 @@ enum class ActionKind {
     MoveToDesktop, // a _NET_WM_DESKTOP request for `desktop`
     Unminimise,    // shown again where it was: iconify request, map, remove HIDDEN
     Activate,      // a _NET_ACTIVE_WINDOW request for `window`, on the user's behalf
+    MapUnfocused,  // its coming first map asks for no keyboard (a _NET_WM_USER_TIME of 0)
     // The XWayland routes, while kept on top (XWaylandRoutes.h).
     EnterOnScreenDisplay, // typed an on-screen display (KWin on Wayland)
     LeaveOnScreenDisplay,
@@ -202,11 +203,15 @@ class AboveCore {
     enum class HandBack {
         Idle,
         AfterMenu, // the menu or dialog closed (or 取消置顶 given it back): checked at checkAt
-        AfterLink, // a new link may have given it the keyboard: checked once the timer is active
+        // A new link, or its first map over the slides, may have given it the keyboard: checked
+        // once the timer is active.
+        AfterLink,
     };
     enum class HandBackOn {
         MenuClosed,
         Linked,
+        StartedOverSlides, // kept on top from its start, where new windows get the keyboard
+        MappedOverSlides,  // ...and mapped at last
         Stopped,
         StoppedGivingBack, // no longer kept on top, the slides asked to take the keyboard back
         Pressed,           // the presenter's own click on the timer
@@ -247,6 +252,9 @@ class AboveCore {
     WindowId active_ = 0;      // the active window while it is watched, not one of ours
     WindowId followed_ = 0;    // what the link names now
     WindowId lastFollowed_ = 0;
+    // Started over full-screen slides, not yet seen mapped: the keyboard the window manager may
+    // give it on the way is handed back (FocusesNewWindowAnyway).
+    bool startedOverSlides_ = false;
     // The last active window not ours, where the keyboard goes back after the timer's menu or
     // dialog: on its way from the slides to the timer it may pass through no active window at
     // all (Xfwm4, now and then), which leaves active_ empty.

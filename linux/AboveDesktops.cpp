@@ -38,7 +38,7 @@ constexpr std::array<DesktopRow, static_cast<std::size_t>(Desktop::Count)> Rows{
      .name = "unknown",
      .route = Route::LinkOnceCovered,
      .quirks = NeverLost | RaisesLinkOnlyWhenAsked | DropsAboveWithLink | FocusesNewLink |
-               RaisesSlidesOverLink,
+               RaisesSlidesOverLink | FocusesNewWindowAnyway,
      .scene = "as IceWM, FVWM and awesome"},
     {.desktop = Desktop::Openbox,
      .name = "Openbox",
@@ -93,11 +93,12 @@ constexpr std::array<DesktopRow, static_cast<std::size_t>(Desktop::Count)> Rows{
      .route = Route::LinkOnceCovered,
      .quirks = NeverLost | DropsAboveWithLink,
      .scene = "tests/e2e test_slide_show (ctest e2e-fvwm)"},
-    // Without "above" asked for again the timer stayed under the slides.
+    // Without "above" asked for again the timer stayed under the slides. Its rules focus every
+    // new window: started after the slides, the timer had the keyboard until it handed it back.
     {.desktop = Desktop::Awesome,
      .name = "awesome",
      .route = Route::LinkOnceCovered,
-     .quirks = NeverLost | DropsAboveWithLink | RestacksOnlyOnStateChange,
+     .quirks = NeverLost | DropsAboveWithLink | RestacksOnlyOnStateChange | FocusesNewWindowAnyway,
      .scene = "tests/e2e test_slide_show (ctest e2e-awesome)"},
     {.desktop = Desktop::Jwm,
      .name = "JWM",

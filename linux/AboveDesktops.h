@@ -71,6 +71,9 @@ enum class Quirk : std::uint32_t {
     // Restacks only when a state changes or the focus moves, not when the link goes: letting go
     // for good, "above" is asked for and taken back so that the slides cover the timer at once.
     RestacksOnlyOnStateChange = 1u << 6,
+    // Gives a new window the keyboard even over active full-screen slides and when it asked for
+    // none at its first map: started over the slides, the timer hands it back to them.
+    FocusesNewWindowAnyway = 1u << 7,
 };
 
 using Quirks = std::uint32_t;

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <QVariant>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -317,6 +318,22 @@ void AboveSession::Carry(const Action& action) {
     case ActionKind::Activate:
         SendToRoot(connection_, root_, action.window, atoms_.activeWindow,
                    {SourcePager, XCB_CURRENT_TIME, window_, 0});
+        break;
+    case ActionKind::MapUnfocused:
+        // The toolkit writes the user time when it maps the window, the one it knows or, asked
+        // so, 0; asked only for this map: shown again later, the timer takes the keyboard as
+        // any window does.
+        if (qwindow_ != nullptr && !qwindow_->isVisible()) {
+            qwindow_->setProperty("_q_showWithoutActivating", true);
+            QMetaObject::invokeMethod(
+                qwindow_,
+                [window = qwindow_] {
+                    if (window != nullptr) {
+                        window->setProperty("_q_showWithoutActivating", QVariant());
+                    }
+                },
+                Qt::QueuedConnection);
+        }
         break;
     case ActionKind::EnterOnScreenDisplay:
         Routes().EnterOnScreenDisplay();

@@ -37,6 +37,7 @@ constexpr std::array ActionNames{
     std::pair{ActionKind::MoveToDesktop, std::string_view("MoveToDesktop")},
     std::pair{ActionKind::Unminimise, std::string_view("Unminimise")},
     std::pair{ActionKind::Activate, std::string_view("Activate")},
+    std::pair{ActionKind::MapUnfocused, std::string_view("MapUnfocused")},
     std::pair{ActionKind::EnterOnScreenDisplay, std::string_view("EnterOnScreenDisplay")},
     std::pair{ActionKind::LeaveOnScreenDisplay, std::string_view("LeaveOnScreenDisplay")},
     std::pair{ActionKind::EnterNoFocus, std::string_view("EnterNoFocus")},

@@ -345,6 +345,79 @@ TEST(AboveCore, FollowingSlidesAgainAllowsANewBringBack) {
     }
 }
 
+// Started after the slides, the timer took the keyboard from them under Openbox (and Muffin and
+// ukwm): the next key went to the timer.
+TEST(AboveCore, StartedOverActiveFullScreenSlidesTheTimerAsksForNoKeyboardWhenFirstMapped) {
+    struct Case {
+        const char* what;
+        WindowId active;
+        bool fullScreen;
+        bool mapped; // shown already: kept on top again (置顶显示)
+        bool asks;
+    };
+    const Case cases[] = {
+        {"over full-screen slides", Slides, true, false, true},
+        {"over an ordinary window", Editor, false, false, false},
+        {"over windowed slides", Slides, false, false, false},
+        {"with nothing active", 0, false, false, false},
+        {"kept on top again over full-screen slides", Slides, true, true, false},
+    };
+    for (const Desktop desktop : {Desktop::Openbox, Desktop::Xfwm4, Desktop::Awesome, Desktop::Jwm,
+                                  Desktop::Unknown, Desktop::KWinWayland}) {
+        for (const Case& c : cases) {
+            Desk desk(desktop);
+            desk.facts.timer.viewable = c.mapped;
+            desk.slides.fullScreen = c.fullScreen;
+            desk.facts.active = c.active;
+            EXPECT_EQ(Did(desk.Send(EventKind::Start), MapUnfocused), c.asks)
+                << RowOf(desktop).name << ", " << c.what << "\n"
+                << desk.log;
+        }
+    }
+}
+
+// Awesome gives every new window the keyboard, whatever it asked for: handed back once mapped,
+// however late that is, unless the presenter clicked the timer first.
+TEST(AboveCore, StartedOverSlidesWhereTheNewWindowGetsTheKeyboardAnywayItIsHandedBack) {
+    for (const Millis mappedAfter : {Millis{0}, Millis{5000}}) {
+        // Its state written by the window manager before or after it is made active.
+        for (const bool activeFirst : {false, true}) {
+            for (const bool clicked : {false, true}) {
+                Desk desk(Desktop::Awesome);
+                desk.facts.timer.viewable = false;
+                desk.facts.active = Slides;
+                desk.Send(EventKind::Start);
+                desk.Pass(mappedAfter);
+                desk.facts.timer.viewable = true;
+                if (activeFirst) {
+                    desk.Activate(Timer);
+                    desk.Pass(30);
+                }
+                desk.Send(EventKind::TimerState);
+                if (!activeFirst) {
+                    desk.Activate(Timer);
+                }
+                if (clicked) {
+                    desk.Send(EventKind::Pressed);
+                }
+                EXPECT_EQ(Did(desk.Pass(AboveCore::PressWait), Activate, Slides), !clicked)
+                    << mappedAfter << " ms, made active first " << activeFirst << ", clicked "
+                    << clicked << "\n"
+                    << desk.log;
+            }
+        }
+    }
+    // Where the window manager keeps to the request, nothing is asked of it later.
+    Desk desk(Desktop::Openbox);
+    desk.facts.timer.viewable = false;
+    desk.facts.active = Slides;
+    desk.Send(EventKind::Start);
+    desk.facts.timer.viewable = true;
+    desk.Send(EventKind::TimerState);
+    desk.Activate(Timer); // the presenter's own choice, from the task bar
+    EXPECT_FALSE(Did(desk.Pass(5000), Activate)) << desk.log;
+}
+
 TEST(AboveCore, TheKeyboardGoesBackToTheSlidesAfterTheMenuWhileTheTimerHasIt) {
     Desk desk(Desktop::Xfwm4);
     desk.SlidesShown();
