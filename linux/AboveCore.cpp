@@ -168,8 +168,8 @@ void AboveCore::Start() {
         if (const WindowFacts* slides = facts_->Of(facts_->active);
             slides != nullptr && slides->fullScreen && !slides->hidden && slides->viewable) {
             Do(ActionKind::MapUnfocused);
+            startedOverSlides_ = true;
             if (Has(Quirk::FocusesNewWindowAnyway)) {
-                startedOverSlides_ = true;
                 ArmHandBack(HandBackAfter::Link);
             }
         }
@@ -283,6 +283,10 @@ bool AboveCore::Wanted(WindowId window) {
     if (!Links() || slides == nullptr || !slides->fullScreen || slides->hidden) {
         return false;
     }
+    // A link there before the map makes the new window stacked under the slides for good.
+    if (startedOverSlides_ && Has(Quirk::StacksNewLinkUnderSlides)) {
+        return false;
+    }
     if (RouteNow() != Route::LinkOnceCovered) {
         return true;
     }
@@ -358,15 +362,9 @@ void AboveCore::LetGoOfSlides() {
 
 void AboveCore::TimerChanged() {
     if (startedOverSlides_ && facts_->timer.viewable) {
-        // Mapped at last (on a busy machine well after it started): the keyboard the window
-        // manager gives it now is handed back too.
         startedOverSlides_ = false;
-        if (handBack_.pending && handBack_.after == HandBackAfter::Link) {
-            handBack_.until = now_ + HandBackWait; // made active already, maybe: kept waiting
-        } else {
-            ArmHandBack(HandBackAfter::Link);
-        }
-        TryHandBack(false);
+        Update();
+        MappedOverSlides();
     }
     Update();
     if (followed_ != 0) {
@@ -398,6 +396,26 @@ void AboveCore::TimerChanged() {
             Answered();
         }
         break;
+    }
+}
+
+// Started over full-screen slides, the timer is mapped at last (on a busy machine well after it
+// started).
+void AboveCore::MappedOverSlides() {
+    if (Has(Quirk::StacksNewLinkUnderSlides) && followed_ != 0) {
+        // Marco and Metacity answer the raise; Fluxbox raises the slides' transients with them
+        // when they are activated, active already or not.
+        Do(ActionKind::Raise);
+        Do(ActionKind::Activate, followed_);
+    }
+    if (Has(Quirk::FocusesNewWindowAnyway)) {
+        // The keyboard the window manager gives it now is handed back too.
+        if (handBack_.pending && handBack_.after == HandBackAfter::Link) {
+            handBack_.until = now_ + HandBackWait; // made active already, maybe: kept waiting
+        } else {
+            ArmHandBack(HandBackAfter::Link);
+        }
+        TryHandBack(false);
     }
 }
 

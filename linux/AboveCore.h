@@ -185,6 +185,7 @@ class AboveCore {
     void WriteLink();
     void LetGoOfSlides();
     void TimerChanged();
+    void MappedOverSlides();
     void ShowAgain();
     void Answered();
     enum class HandBackAfter { Menu, Link };
@@ -212,8 +213,7 @@ class AboveCore {
     WindowId active_ = 0;      // the active window while it is watched, not one of ours
     WindowId followed_ = 0;    // what the link names now
     WindowId lastFollowed_ = 0;
-    // Started over full-screen slides, not yet seen mapped: the keyboard the window manager may
-    // give it on the way is handed back (FocusesNewWindowAnyway).
+    // Started over full-screen slides, not yet seen mapped (MappedOverSlides).
     bool startedOverSlides_ = false;
     // The last active window not ours, where the keyboard goes back after the timer's menu or
     // dialog: on its way from the slides to the timer it may pass through no active window at

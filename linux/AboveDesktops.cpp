@@ -36,32 +36,36 @@ constexpr std::array Rows{
     // Not measured: everything any linking window manager needed.
     DesktopRow{Desktop::Unknown, "unknown", Route::LinkOnceCovered,
                NeverLost | RaisesLinkOnlyWhenAsked | DropsAboveWithLink | FocusesNewLink |
-                   RaisesSlidesOverLink | FocusesNewWindowAnyway,
+                   RaisesSlidesOverLink | FocusesNewWindowAnyway | StacksNewLinkUnderSlides,
                "as IceWM, FVWM and awesome"},
     DesktopRow{Desktop::Openbox, "Openbox", Route::Link, NeverLost,
                "tests/e2e test_slide_show, test_fullscreen (ctest e2e)"},
     // The raise after the link: measured by hand when the link was first built; no scene fails
     // without it today. "Above" is gone from the timer while it is linked (seen in the traces).
     DesktopRow{Desktop::Fluxbox, "Fluxbox", Route::Link,
-               NeverLost | RaisesLinkOnlyWhenAsked | DropsAboveWithLink,
+               NeverLost | RaisesLinkOnlyWhenAsked | DropsAboveWithLink | StacksNewLinkUnderSlides,
                "tests/e2e test_slide_show (ctest e2e-fluxbox)"},
     DesktopRow{Desktop::KWinX11, "KWin", Route::Link, NeverLost,
                "tests/e2e test_slide_show (ctest e2e-kwin_x11)"},
     // Marco is Metacity's fork and is given its habit of focusing a new link, which no Marco scene
     // has shown yet.
-    DesktopRow{Desktop::Marco, "Marco", Route::LinkAsUtility, NeverLost | FocusesNewLink,
+    DesktopRow{Desktop::Marco, "Marco", Route::LinkAsUtility,
+               NeverLost | FocusesNewLink | StacksNewLinkUnderSlides,
                "tests/e2e test_slide_show (ctest e2e-marco)"},
     // Without the keyboard handed back after the link, the timer brought along to the slides'
     // desktop kept it.
-    DesktopRow{Desktop::Metacity, "Metacity", Route::LinkAsUtility, NeverLost | FocusesNewLink,
+    DesktopRow{Desktop::Metacity, "Metacity", Route::LinkAsUtility,
+               NeverLost | FocusesNewLink | StacksNewLinkUnderSlides,
                "tests/e2e test_slide_show (ctest e2e-metacity)"},
     DesktopRow{Desktop::Xfwm4, "Xfwm4", Route::AboveIsEnough, 0,
                "tests/e2e test_fullscreen, test_slide_show (ctest e2e-xfwm4)"},
     DesktopRow{Desktop::MutterX11, "Mutter", Route::AboveIsEnough, 0,
                "tests/e2e test_slide_show (ctest e2e-mutter)"},
     // Without "above" asked for again, or without the raise, the timer stayed under the slides.
+    // It reads no user time from the window the toolkit names for it: started after the slides,
+    // the timer had the keyboard until it handed it back.
     DesktopRow{Desktop::IceWM, "IceWM", Route::LinkOnceCovered,
-               NeverLost | DropsAboveWithLink | RaisesSlidesOverLink,
+               NeverLost | DropsAboveWithLink | RaisesSlidesOverLink | FocusesNewWindowAnyway,
                "tests/e2e test_slide_show (ctest e2e-icewm)"},
     // FVWM shows no "above" in the window's state: whether it drops it cannot be read; kept.
     DesktopRow{Desktop::Fvwm, "FVWM", Route::LinkOnceCovered, NeverLost | DropsAboveWithLink,
