@@ -67,6 +67,9 @@ struct TimerFacts {
     WindowId linkedTo = 0;                      // WM_TRANSIENT_FOR as it is now
     bool utility = false;                       // typed a utility window now
 
+    // Out of sight where it is: not viewable, hidden or iconic.
+    bool Minimised() const { return !viewable || hidden || iconic; }
+
     bool operator==(const TimerFacts&) const = default;
 };
 
@@ -112,6 +115,22 @@ enum class ActionKind {
     EnterUnmanaged, // override-redirect (wlroots)
     LeaveUnmanaged,
 };
+
+// What a route is, as the core asks it: one row per route (AboveCore.cpp), and no other place
+// where routes are told apart.
+struct RouteTraits {
+    Route route;
+    bool links = false;     // made transient for the active full-screen slides
+    bool asUtility = false; // typed a utility window while linked
+    // Linked only once the X server is seen drawing the slides over the timer: the restacking
+    // of the root's children is watched, and the stacking read with the facts.
+    bool watchesStacking = false;
+    // What the timer is made while kept on top, and made again after (the XWayland routes).
+    std::optional<ActionKind> enter;
+    std::optional<ActionKind> leave;
+};
+
+const RouteTraits& TraitsOf(Route route);
 
 struct Action {
     ActionKind kind = ActionKind::Raise;
@@ -161,20 +180,43 @@ class AboveCore {
     bool WantsRestacks() const;
     bool NeedsStacking() const;
     // Not kept on top, and nothing left to do: the window-system side may end.
-    bool Done() const { return !keptOnTop_ && !handBack_.pending; }
+    bool Done() const { return !keptOnTop_ && handBack_.state == HandBack::Idle; }
     const DesktopRow& Row() const { return rows_[static_cast<std::size_t>(desktop_)]; }
 
   private:
+    // Showing the timer again where the window manager took it along with the slides.
     enum class BringBack {
         Idle,      // nothing to bring back
         LostAlong, // lost while following the slides: shown again once it lets go
         Grace,     // until `until`, a loss while the slides are minimised is the WM's doing
         Asked,     // asked to show it again; the answer is awaited until `until`
     };
+    enum class BringBackOn {
+        Followed,     // it follows slides, after following none
+        TimerChanged, // the timer's own state changed
+        LetGo,        // the link to the slides went
+        Woken,
+        Stopped, // no longer kept on top
+    };
+
+    // The keyboard back to the slides after the timer's menu or dialog, or a new link.
+    enum class HandBack {
+        Idle,
+        AfterMenu, // the menu or dialog closed (or 取消置顶 given it back): checked at checkAt
+        AfterLink, // a new link may have given it the keyboard: checked once the timer is active
+    };
+    enum class HandBackOn {
+        MenuClosed,
+        Linked,
+        Stopped,
+        StoppedGivingBack, // no longer kept on top, the slides asked to take the keyboard back
+        Pressed,           // the presenter's own click on the timer
+        MappedOverSlides,  // started over the slides, mapped at last
+        ActiveChanged,
+        Woken,
+    };
 
     void LearnDesktop(Desktop desktop);
-    void EnterRoute();
-    void LeaveRoute();
     void Start();
     void Stop();
     void WatchActive();
@@ -184,20 +226,15 @@ class AboveCore {
     void Follow(WindowId target);
     void WriteLink();
     void LetGoOfSlides();
-    void TimerChanged();
     void MappedOverSlides();
-    void ShowAgain();
-    void Answered();
-    enum class HandBackAfter { Menu, Link };
-    void ArmHandBack(HandBackAfter after);
-    void TryHandBack(bool woken);
-    void Wake();
-    bool Minimised() const;
+    void Step(BringBackOn what);
+    bool AskToShowAgain();
+    void Step(HandBackOn what);
+    bool Minimised() const { return facts_->timer.Minimised(); }
     bool OnAnotherDesktop() const;
     bool Lost() const { return Minimised() || OnAnotherDesktop(); }
     bool Has(Quirk quirk) const;
-    Route RouteNow() const;
-    bool Links() const;
+    const RouteTraits& Traits() const { return TraitsOf(Row().route); }
     void Do(ActionKind kind, WindowId window = 0, std::uint32_t desktop = 0);
     std::optional<Millis> NextWake() const;
 
@@ -234,10 +271,9 @@ class AboveCore {
     } bringBack_;
 
     struct {
-        bool pending = false; // menu or dialog closed, link written, or let go: keyboard back
-        HandBackAfter after = HandBackAfter::Menu;
+        HandBack state = HandBack::Idle;
         int requests = 0; // asked of the window manager since then
-        Millis until = 0;
+        Millis until = 0; // given up then
         std::optional<Millis> checkAt;
     } handBack_;
 };

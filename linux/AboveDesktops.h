@@ -28,6 +28,7 @@ enum class Desktop {
     GnomeWayland,
     Wlroots, // sway and the other wlroots compositors
     Weston,
+    Count, // not a desktop: how many there are, for the table's size
 };
 
 // The desktop, from the name the window manager gives on its check window (_NET_WM_NAME of
@@ -35,7 +36,8 @@ enum class Desktop {
 // XDG_SESSION_TYPE=wayland).
 Desktop GuessDesktop(std::string_view windowManager, bool waylandSession);
 
-// How the timer stays above the active full-screen slides while it is kept on top.
+// How the timer stays above the active full-screen slides while it is kept on top; what each
+// route does is said once, in its traits (AboveCore.h).
 enum class Route {
     AboveIsEnough,   // the window manager keeps "above" windows over full-screen ones
     Link,            // made transient for the slides (WM_TRANSIENT_FOR), stacked above them
@@ -47,6 +49,7 @@ enum class Route {
     OnScreenDisplay,    // typed an on-screen display (KWin's layer above full screen) while on top
     Unmanaged,          // override-redirect while on top (wlroots draws those above full screen)
     None,               // nothing a program can do lifts it: the timer leaves the slides alone
+    Count,              // not a route: how many there are, for the table of traits
 };
 
 // A window manager's habit that needs an answer; each row names those it has.
@@ -97,7 +100,8 @@ struct DesktopRow {
     std::string_view scene; // the end-to-end scene that proves the row
 };
 
-// Every desktop, one row each, in the order of the enum.
+// Every desktop, one row each, in the order of the enum (a desktop without its row does not
+// compile).
 std::span<const DesktopRow> DesktopRows();
 const DesktopRow& RowOf(Desktop desktop);
 // The desktop a row's name names, or Unknown; for reading traces back.

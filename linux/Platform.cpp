@@ -49,8 +49,7 @@ PlatformChoice ChoosePlatform(const DisplayEnvironment& environment) {
     if (!environment.QtPlatform.empty()) {
         return PlatformChoice::Native;
     }
-    const bool wayland =
-        !environment.WaylandDisplay.empty() || environment.SessionType == "wayland";
+    const bool wayland = IsWaylandSession(environment);
     const bool x11 = !environment.X11Display.empty();
     if (wayland && x11) {
         return PlatformChoice::X11ThroughXWayland;
@@ -59,6 +58,15 @@ PlatformChoice ChoosePlatform(const DisplayEnvironment& environment) {
         return PlatformChoice::Native;
     }
     return PlatformChoice::NoDisplay;
+}
+
+bool IsWaylandSession(const DisplayEnvironment& environment) {
+    return !environment.WaylandDisplay.empty() || environment.SessionType == "wayland";
+}
+
+bool IsWaylandSession() {
+    return IsWaylandSession({.WaylandDisplay = Variable("WAYLAND_DISPLAY"),
+                             .SessionType = Variable("XDG_SESSION_TYPE")});
 }
 
 bool UsesX11Display(const DisplayEnvironment& environment, PlatformChoice choice) {

@@ -23,6 +23,12 @@ enum class PlatformChoice {
 
 PlatformChoice ChoosePlatform(const DisplayEnvironment& environment);
 
+// A Wayland session: WAYLAND_DISPLAY names a compositor, or XDG_SESSION_TYPE says so. The second
+// reads the process environment, for what is decided once the toolkit runs (through XWayland,
+// the variables stay as the session set them).
+bool IsWaylandSession(const DisplayEnvironment& environment);
+bool IsWaylandSession();
+
 // Whether the toolkit will connect to the X11 display that DISPLAY names, for this choice.
 bool UsesX11Display(const DisplayEnvironment& environment, PlatformChoice choice);
 

@@ -25,6 +25,8 @@
 #include <initializer_list>
 #include <vector>
 
+struct Atoms;
+
 class XWaylandRoutes : public QObject {
   public:
     XWaylandRoutes(xcb_connection_t* connection, QWindow* timer);
@@ -46,14 +48,14 @@ class XWaylandRoutes : public QObject {
     enum class On { Managed, NoFocus, OnScreenDisplay, Unmanaged };
 
     void SetOn(On on);
-    void SetTypes(std::initializer_list<const char*> types);
+    void SetTypes(std::initializer_list<std::uint32_t> types);
     void SetUserTime(std::uint32_t time);
     void Remap();
-    std::uint32_t Atom(const char* name);
     void Follow(QWindow* window);
     void StopFollowing();
 
     xcb_connection_t* connection_;
+    const Atoms& atoms_;
     QPointer<QWindow> timer_;
     On on_ = On::Managed;
     bool dragging_ = false;

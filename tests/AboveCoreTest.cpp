@@ -1,4 +1,5 @@
 #include "AboveCore.h"
+#include "AboveDecisions.h"
 #include "AboveTrace.h"
 
 #include <gtest/gtest.h>
@@ -100,39 +101,17 @@ class Desk {
     std::string log; // the trace so far, for failure messages
 };
 
-int Count(const Decision& decision, ActionKind kind) {
-    return static_cast<int>(std::count_if(decision.actions.begin(), decision.actions.end(),
-                                          [kind](const Action& a) { return a.kind == kind; }));
-}
-
-bool Did(const Decision& decision, ActionKind kind, WindowId window = 0) {
-    return std::any_of(decision.actions.begin(), decision.actions.end(), [&](const Action& a) {
-        return a.kind == kind && (window == 0 || a.window == window);
-    });
-}
-
-TEST(AboveCore, EachRouteLinksTheTimerToTheActiveFullScreenSlidesAsItNeeds) {
-    struct Case {
-        Desktop desktop;
-        bool links;
-        bool asUtility;
-        bool raises;
-    };
-    // Raised: after the link where only asked for it restacks it (Fluxbox, and where nothing is
-    // known), or once the slides are seen over it (IceWM's restacking, as SlidesShown sends).
-    const Case cases[] = {
-        {Desktop::Openbox, true, false, false},      {Desktop::Fluxbox, true, false, true},
-        {Desktop::KWinX11, true, false, false},      {Desktop::Marco, true, true, false},
-        {Desktop::Metacity, true, true, false},      {Desktop::IceWM, true, false, true},
-        {Desktop::Fvwm, true, false, false},         {Desktop::Awesome, true, false, false},
-        {Desktop::Unknown, true, false, true},       {Desktop::Wlroots, false, false, false},
-        {Desktop::Xfwm4, false, false, false},       {Desktop::MutterX11, false, false, false},
-        {Desktop::Jwm, false, false, false},         {Desktop::I3, false, false, false},
-        {Desktop::KWinWayland, false, false, false}, {Desktop::GnomeWayland, false, false, false},
-        {Desktop::Weston, false, false, false},
-    };
-    for (const Case& c : cases) {
-        Desk desk(c.desktop);
+TEST(AboveCore, EachDesktopLinksTheTimerToTheActiveFullScreenSlidesAsItsRouteSays) {
+    for (const DesktopRow& row : DesktopRows()) {
+        const RouteTraits& route = TraitsOf(row.route);
+        // Raised: after the link where only asked for it restacks it (Fluxbox, and where nothing
+        // is known), or, linked once the slides were seen over it, when they are raised over it
+        // again (IceWM; SlidesShown's restacking).
+        const bool raises =
+            route.links &&
+            (Has(row.quirks, Quirk::RaisesLinkOnlyWhenAsked) ||
+             (route.watchesStacking && Has(row.quirks, Quirk::RaisesSlidesOverLink)));
+        Desk desk(row.desktop);
         desk.SlidesShown();
         bool linked = false;
         bool utility = false;
@@ -144,9 +123,9 @@ TEST(AboveCore, EachRouteLinksTheTimerToTheActiveFullScreenSlidesAsItNeeds) {
             utility = utility || Did(step.decided, MarkUtility);
             raised = raised || Did(step.decided, Raise);
         }
-        EXPECT_EQ(linked, c.links) << RowOf(c.desktop).name << "\n" << desk.log;
-        EXPECT_EQ(utility, c.asUtility) << RowOf(c.desktop).name;
-        EXPECT_EQ(raised, c.raises) << RowOf(c.desktop).name;
+        EXPECT_EQ(linked, route.links) << row.name << "\n" << desk.log;
+        EXPECT_EQ(utility, route.asUtility) << row.name;
+        EXPECT_EQ(raised, raises) << row.name;
     }
 }
 
@@ -640,9 +619,13 @@ TEST(AboveCore, TheXWaylandRoutesAreEnteredWhileKeptOnTopAndLeftAfter) {
         ActionKind enter;
         ActionKind leave;
     };
-    const Case cases[] = {{Desktop::KWinWayland, EnterOnScreenDisplay, LeaveOnScreenDisplay},
-                          {Desktop::GnomeWayland, EnterNoFocus, LeaveNoFocus},
-                          {Desktop::Wlroots, EnterUnmanaged, LeaveUnmanaged}};
+    const Case cases[] = {
+        {.desktop = Desktop::KWinWayland,
+         .enter = EnterOnScreenDisplay,
+         .leave = LeaveOnScreenDisplay},
+        {.desktop = Desktop::GnomeWayland, .enter = EnterNoFocus, .leave = LeaveNoFocus},
+        {.desktop = Desktop::Wlroots, .enter = EnterUnmanaged, .leave = LeaveUnmanaged},
+    };
     for (const Case& c : cases) {
         Desk desk(c.desktop);
         const Decision started = desk.Send(EventKind::Start);
