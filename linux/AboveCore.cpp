@@ -86,10 +86,9 @@ Decision AboveCore::On(const Event& event, const Facts& facts) {
     case EventKind::TimerState:
         if (keptOnTop_) {
             if (startedOverSlides_ && facts.timer.viewable) {
-                // Mapped at last (on a busy machine well after it started): the keyboard the
-                // window manager gives it now is handed back too.
                 startedOverSlides_ = false;
-                Step(HandBackOn::MappedOverSlides);
+                Update();
+                MappedOverSlides();
             }
             Update();
             Step(BringBackOn::TimerChanged);
@@ -188,9 +187,9 @@ void AboveCore::Start() {
         if (const WindowFacts* slides = facts_->Of(facts_->active);
             slides != nullptr && slides->fullScreen && !slides->hidden && slides->viewable) {
             Do(ActionKind::MapUnfocused);
+            startedOverSlides_ = true;
             if (Has(Quirk::FocusesNewWindowAnyway)) {
-                startedOverSlides_ = true;
-                Step(HandBackOn::StartedOverSlides);
+                Step(HandBackOn::Linked);
             }
         }
     }
@@ -302,6 +301,10 @@ bool AboveCore::Wanted(WindowId window) {
     if (!Traits().links || slides == nullptr || !slides->fullScreen || slides->hidden) {
         return false;
     }
+    // A link there before the map makes the new window stacked under the slides for good.
+    if (startedOverSlides_ && Has(Quirk::StacksNewLinkUnderSlides)) {
+        return false;
+    }
     if (!Traits().watchesStacking) {
         return true;
     }
@@ -339,6 +342,20 @@ void AboveCore::WriteLink() {
     }
     if (Has(Quirk::RaisesLinkOnlyWhenAsked)) {
         Do(ActionKind::Raise);
+    }
+}
+
+// Started over full-screen slides, the timer is mapped at last (on a busy machine well after it
+// started).
+void AboveCore::MappedOverSlides() {
+    if (Has(Quirk::StacksNewLinkUnderSlides) && followed_ != 0) {
+        // Marco and Metacity answer the raise; Fluxbox raises the slides' transients with them
+        // when they are activated, active already or not.
+        Do(ActionKind::Raise);
+        Do(ActionKind::Activate, followed_);
+    }
+    if (Has(Quirk::FocusesNewWindowAnyway)) {
+        Step(HandBackOn::MappedOverSlides);
     }
 }
 
@@ -485,16 +502,8 @@ void AboveCore::Step(HandBackOn what) {
         handBack = {.state = HandBack::AfterMenu, .until = now_ + HandBackWait, .checkAt = now_};
         return;
     case HandBackOn::Linked:
-    case HandBackOn::StartedOverSlides:
         handBack = {.state = HandBack::AfterLink, .until = now_ + HandBackWait};
         return;
-    case HandBackOn::MappedOverSlides:
-        if (handBack.state == HandBack::AfterLink) {
-            handBack.until = now_ + HandBackWait; // made active already, maybe: kept waiting
-        } else {
-            handBack = {.state = HandBack::AfterLink, .until = now_ + HandBackWait};
-        }
-        break; // checked below
     case HandBackOn::Stopped:
         handBack = {};
         return;
@@ -506,6 +515,15 @@ void AboveCore::Step(HandBackOn what) {
                     .until = now_ + HandBackWait,
                     .checkAt = now_ + HandBackRetry};
         return;
+    case HandBackOn::MappedOverSlides:
+        // The keyboard the window manager gives it now is handed back too; made active already,
+        // maybe, the timer is kept waiting for the presenter's click.
+        if (handBack.state == HandBack::AfterLink) {
+            handBack.until = now_ + HandBackWait;
+        } else {
+            handBack = {.state = HandBack::AfterLink, .until = now_ + HandBackWait};
+        }
+        break; // checked below
     case HandBackOn::Pressed:
         // The presenter's own click: the keyboard a new link might have given the timer is
         // the presenter's now (a right click opens the menu, whose closing gives it back).

@@ -203,18 +203,15 @@ class AboveCore {
     enum class HandBack {
         Idle,
         AfterMenu, // the menu or dialog closed (or 取消置顶 given it back): checked at checkAt
-        // A new link, or its first map over the slides, may have given it the keyboard: checked
-        // once the timer is active.
-        AfterLink,
+        AfterLink, // a new link may have given it the keyboard: checked once the timer is active
     };
     enum class HandBackOn {
         MenuClosed,
         Linked,
-        StartedOverSlides, // kept on top from its start, where new windows get the keyboard
-        MappedOverSlides,  // ...and mapped at last
         Stopped,
         StoppedGivingBack, // no longer kept on top, the slides asked to take the keyboard back
         Pressed,           // the presenter's own click on the timer
+        MappedOverSlides,  // started over the slides, mapped at last
         ActiveChanged,
         Woken,
     };
@@ -229,6 +226,7 @@ class AboveCore {
     void Follow(WindowId target);
     void WriteLink();
     void LetGoOfSlides();
+    void MappedOverSlides();
     void Step(BringBackOn what);
     bool AskToShowAgain();
     void Step(HandBackOn what);
@@ -252,8 +250,7 @@ class AboveCore {
     WindowId active_ = 0;      // the active window while it is watched, not one of ours
     WindowId followed_ = 0;    // what the link names now
     WindowId lastFollowed_ = 0;
-    // Started over full-screen slides, not yet seen mapped: the keyboard the window manager may
-    // give it on the way is handed back (FocusesNewWindowAnyway).
+    // Started over full-screen slides, not yet seen mapped (MappedOverSlides).
     bool startedOverSlides_ = false;
     // The last active window not ours, where the keyboard goes back after the timer's menu or
     // dialog: on its way from the slides to the timer it may pass through no active window at

@@ -38,7 +38,7 @@ constexpr std::array<DesktopRow, static_cast<std::size_t>(Desktop::Count)> Rows{
      .name = "unknown",
      .route = Route::LinkOnceCovered,
      .quirks = NeverLost | RaisesLinkOnlyWhenAsked | DropsAboveWithLink | FocusesNewLink |
-               RaisesSlidesOverLink | FocusesNewWindowAnyway,
+               RaisesSlidesOverLink | FocusesNewWindowAnyway | StacksNewLinkUnderSlides,
      .scene = "as IceWM, FVWM and awesome"},
     {.desktop = Desktop::Openbox,
      .name = "Openbox",
@@ -47,10 +47,11 @@ constexpr std::array<DesktopRow, static_cast<std::size_t>(Desktop::Count)> Rows{
      .scene = "tests/e2e test_slide_show, test_fullscreen (ctest e2e)"},
     // The raise after the link: measured by hand when the link was first built; no scene fails
     // without it today. "Above" is gone from the timer while it is linked (seen in the traces).
+    // Started after the slides, the timer linked before it was mapped stayed under them.
     {.desktop = Desktop::Fluxbox,
      .name = "Fluxbox",
      .route = Route::Link,
-     .quirks = NeverLost | RaisesLinkOnlyWhenAsked | DropsAboveWithLink,
+     .quirks = NeverLost | RaisesLinkOnlyWhenAsked | DropsAboveWithLink | StacksNewLinkUnderSlides,
      .scene = "tests/e2e test_slide_show (ctest e2e-fluxbox)"},
     {.desktop = Desktop::KWinX11,
      .name = "KWin",
@@ -58,18 +59,18 @@ constexpr std::array<DesktopRow, static_cast<std::size_t>(Desktop::Count)> Rows{
      .quirks = NeverLost,
      .scene = "tests/e2e test_slide_show (ctest e2e-kwin_x11)"},
     // Marco is Metacity's fork and is given its habit of focusing a new link, which no Marco scene
-    // has shown yet.
+    // has shown yet. Started after the slides, the timer linked to them stayed under them.
     {.desktop = Desktop::Marco,
      .name = "Marco",
      .route = Route::LinkAsUtility,
-     .quirks = NeverLost | FocusesNewLink,
+     .quirks = NeverLost | FocusesNewLink | StacksNewLinkUnderSlides,
      .scene = "tests/e2e test_slide_show (ctest e2e-marco)"},
     // Without the keyboard handed back after the link, the timer brought along to the slides'
-    // desktop kept it.
+    // desktop kept it. Started after the slides, the timer linked to them stayed under them.
     {.desktop = Desktop::Metacity,
      .name = "Metacity",
      .route = Route::LinkAsUtility,
-     .quirks = NeverLost | FocusesNewLink,
+     .quirks = NeverLost | FocusesNewLink | StacksNewLinkUnderSlides,
      .scene = "tests/e2e test_slide_show (ctest e2e-metacity)"},
     {.desktop = Desktop::Xfwm4,
      .name = "Xfwm4",
@@ -82,10 +83,12 @@ constexpr std::array<DesktopRow, static_cast<std::size_t>(Desktop::Count)> Rows{
      .quirks = {},
      .scene = "tests/e2e test_slide_show (ctest e2e-mutter)"},
     // Without "above" asked for again, or without the raise, the timer stayed under the slides.
+    // It reads no user time from the window the toolkit names for it: started after the slides,
+    // the timer had the keyboard until it handed it back.
     {.desktop = Desktop::IceWM,
      .name = "IceWM",
      .route = Route::LinkOnceCovered,
-     .quirks = NeverLost | DropsAboveWithLink | RaisesSlidesOverLink,
+     .quirks = NeverLost | DropsAboveWithLink | RaisesSlidesOverLink | FocusesNewWindowAnyway,
      .scene = "tests/e2e test_slide_show (ctest e2e-icewm)"},
     // FVWM shows no "above" in the window's state: whether it drops it cannot be read; kept.
     {.desktop = Desktop::Fvwm,

@@ -74,6 +74,10 @@ enum class Quirk : std::uint32_t {
     // Gives a new window the keyboard even over active full-screen slides and when it asked for
     // none at its first map: started over the slides, the timer hands it back to them.
     FocusesNewWindowAnyway = 1u << 7,
+    // Stacks a new window linked to the active full-screen slides under them, taking no
+    // keyboard: started over the slides, the timer asks to be raised once it is mapped, and the
+    // slides to be activated again.
+    StacksNewLinkUnderSlides = 1u << 8,
 };
 
 using Quirks = std::uint32_t;

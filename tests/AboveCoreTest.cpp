@@ -408,14 +408,38 @@ TEST(AboveCore, StartedOverSlidesWhereTheNewWindowGetsTheKeyboardAnywayItIsHande
         }
     }
     // Where the window manager keeps to the request, nothing is asked of it later.
-    Desk desk(Desktop::Openbox);
-    desk.facts.timer.viewable = false;
-    desk.facts.active = Slides;
-    desk.Send(EventKind::Start);
-    desk.facts.timer.viewable = true;
-    desk.Send(EventKind::TimerState);
-    desk.Activate(Timer); // the presenter's own choice, from the task bar
-    EXPECT_FALSE(Did(desk.Pass(5000), Activate)) << desk.log;
+    {
+        Desk desk(Desktop::Openbox);
+        desk.facts.timer.viewable = false;
+        desk.facts.active = Slides;
+        desk.Send(EventKind::Start);
+        desk.facts.timer.viewable = true;
+        EXPECT_TRUE(desk.Send(EventKind::TimerState).actions.empty()) << desk.log;
+        desk.Activate(Timer); // the presenter's own choice, from the task bar
+        EXPECT_FALSE(Did(desk.Pass(5000), Activate)) << desk.log;
+    }
+}
+
+// Marco, Metacity and Fluxbox stacked the timer started after the slides, linked to them and
+// taking no keyboard, under them: it links itself once mapped, asks to be raised and the slides to
+// be activated again, once.
+TEST(AboveCore, StartedOverSlidesWhereTheNewLinkIsStackedUnderThemItLinksOnceMappedAndIsRaised) {
+    for (const Desktop desktop :
+         {Desktop::Marco, Desktop::Metacity, Desktop::Fluxbox, Desktop::Openbox}) {
+        const bool later = desktop != Desktop::Openbox;
+        Desk desk(desktop);
+        desk.facts.timer.viewable = false;
+        desk.facts.active = Slides;
+        EXPECT_NE(Did(desk.Send(EventKind::Start), Link, Slides), later) << desk.log;
+        desk.facts.timer.viewable = true;
+        const Decision mapped = desk.Send(EventKind::TimerState);
+        EXPECT_EQ(Did(mapped, Link, Slides), later) << RowOf(desktop).name << "\n" << desk.log;
+        EXPECT_EQ(Did(mapped, Raise), later) << RowOf(desktop).name << "\n" << desk.log;
+        EXPECT_EQ(Did(mapped, Activate, Slides), later) << RowOf(desktop).name << "\n" << desk.log;
+        desk.facts.timer.linkedTo = Slides;
+        desk.facts.timer.utility = RowOf(desktop).route == Route::LinkAsUtility;
+        EXPECT_FALSE(Did(desk.Send(EventKind::TimerState), Activate)) << desk.log;
+    }
 }
 
 TEST(AboveCore, TheKeyboardGoesBackToTheSlidesAfterTheMenuWhileTheTimerHasIt) {
