@@ -7,7 +7,7 @@
 #include <QGuiApplication>
 
 int main(int argc, char* argv[]) {
-    if (!PreparePlatform()) {
+    if (!PreparePlatform(argc, argv)) {
         return 1;
     }
     TApplication application(argc, argv);

@@ -2,9 +2,13 @@
 
 #include "XServer.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QWidget>
+
+#include <algorithm>
 
 XWaylandRoutes::XWaylandRoutes(xcb_connection_t* connection, QWindow* timer)
     : connection_(connection), atoms_(AtomsOf(connection)), timer_(timer) {}
@@ -141,11 +145,36 @@ bool XWaylandRoutes::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    // The program's own windows, told before they are mapped.
-    if (on_ != On::Managed && event->type() == QEvent::Show) {
-        if (auto* window = qobject_cast<QWindow*>(watched); window != nullptr) {
-            Follow(window);
+    auto* window = qobject_cast<QWindow*>(watched);
+    if (window == nullptr || on_ == On::Managed) {
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::Show: // the program's own windows, told before they are mapped
+        Follow(window);
+        break;
+    case QEvent::Expose: // on the screen: it can take the keyboard now
+        if (on_ == On::Unmanaged && window->isExposed() &&
+            std::find(followers_.begin(), followers_.end(), window) != followers_.end()) {
+            TakeKeyboard(window);
         }
+        break;
+    case QEvent::Hide:
+        // A list of the dialog's own took the keyboard while open and let it go as it closed.
+        if (on_ == On::Unmanaged && window->type() == Qt::Popup) {
+            TakeKeyboardBack();
+        }
+        break;
+    case QEvent::FocusOut:
+        // The X focus the dialog asked for when it opened was undone (see TakeKeyboard), and the
+        // toolkit took that for the dialog losing the keyboard.
+        if (on_ == On::Unmanaged && QGuiApplication::focusWindow() == nullptr &&
+            std::find(followers_.begin(), followers_.end(), window) != followers_.end()) {
+            TakeKeyboardBack();
+        }
+        break;
+    default:
+        break;
     }
     return false;
 }
@@ -177,6 +206,46 @@ void XWaylandRoutes::Follow(QWindow* window) {
     }
     window->setFlag(Qt::X11BypassWindowManagerHint, true);
     followers_.emplace_back(window);
+}
+
+// wlroots gives the seat's keyboard to an unmanaged window when it maps (a dialog, unlike the
+// timer's notification type), but keeps the X input focus where the compositor last put it:
+// nowhere, while Wayland-native slides have it, and undoes the dialog's own request for it. The
+// keys XWayland gets would go nowhere: held by the dialog, they reach it. The X server tells the
+// toolkit nothing of a hold taken while the focus is nowhere, so the dialog is named the active
+// window here (the caret, the focus frame). The X server lets the keys go as the dialog closes.
+void XWaylandRoutes::TakeKeyboard(QWindow* window) {
+    window->setKeyboardGrabEnabled(false); // a hold of its own, not one its list took over
+    window->setKeyboardGrabEnabled(true);
+    if (QGuiApplication::focusWindow() == nullptr) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->windowHandle() == window) {
+                QApplication::setActiveWindow(widget);
+            }
+        }
+    }
+}
+
+// Later, unless a list or menu of the program's holds the keyboard now (it gives it back as it
+// closes): to the dialogs still open.
+void XWaylandRoutes::TakeKeyboardBack() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const QWindowList ours = QGuiApplication::topLevelWindows();
+            if (on_ != On::Unmanaged ||
+                std::any_of(ours.cbegin(), ours.cend(), [](const QWindow* window) {
+                    return window->type() == Qt::Popup && window->isVisible();
+                })) {
+                return;
+            }
+            for (const QPointer<QWindow>& follower : followers_) {
+                if (follower != nullptr && follower->isExposed()) {
+                    TakeKeyboard(follower);
+                }
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 // Managed again the next time they are shown.

@@ -10,7 +10,8 @@
 //   program's other windows shown meanwhile (the time dialog) are not left transient for it;
 // - unmanaged (wlroots): override-redirect and typed a notification (no focus), which wlroots draws
 //   above full-screen windows; the program's other windows shown meanwhile (the time dialog) are
-//   made override-redirect too, or they would open under the slides.
+//   made override-redirect too, or they would open under the slides, and hold the keyboard while
+//   open (wlroots gives them the seat's keys but leaves the X focus with the slides).
 // On the last two the compositor can no longer move it (no title bar, no move): while on either
 // the timer moves itself when dragged with the left button.
 
@@ -53,6 +54,8 @@ class XWaylandRoutes : public QObject {
     void Remap();
     void Follow(QWindow* window);
     void StopFollowing();
+    void TakeKeyboard(QWindow* window);
+    void TakeKeyboardBack();
 
     xcb_connection_t* connection_;
     const Atoms& atoms_;

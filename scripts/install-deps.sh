@@ -24,8 +24,9 @@ test=(libgtest-dev desktop-file-utils appstream clang libclang-rt-14-dev
       zathura zathura-pdf-poppler xterm
       # the Wayland scenes: each compositor with XWayland, their screenshots (grim for sway,
       # weston's own tool), util-linux's namespaces and runuser, iproute2 for the namespace's
-      # loopback; the slides are zathura's, Wayland-native
-      sway grim xwayland kwin-wayland kwin-style-breeze weston gnome-shell util-linux
+      # loopback, wtype for keys typed through sway's own seat; the slides are zathura's,
+      # Wayland-native
+      sway grim wtype xwayland kwin-wayland kwin-style-breeze weston gnome-shell util-linux
       iproute2 passwd
       # the check that the two commands work on a fresh machine (scripts/check-fresh-machine.sh)
       debootstrap git)

@@ -4,8 +4,9 @@ timer started on it (through XWayland, as on a presenter's desktop), then Waylan
 full screen after it (zathura's presentation mode, GTK on Wayland, a PDF in the slides' colour,
 as the X11 scenes show it). A picture of the screen taken by the compositor shows whether the
 timer is drawn above the slides; the compositor says which window has the keyboard. The timer is
-dragged where it has no title bar; its menu is opened above the slides, its time dialog too;
-取消置顶 chosen: the slides cover it; 置顶显示 chosen again: it is above them again. Clicks go
+dragged where it has no title bar; its menu is opened above the slides, its time dialog too,
+which has the keyboard while open (a letter, digits and Tab typed into it, through the
+compositor's own seat where a tool can: wtype on sway); 取消置顶 chosen: the slides cover it; 置顶显示 chosen again: it is above them again. Clicks go
 through XWayland's pointer (a headless compositor has no pointer device). On Weston, where
 nothing lifts an X window above a full-screen one, the scene proves that the slides cover it.
 
@@ -41,15 +42,17 @@ SKIPPED = 77
 WIDTH, HEIGHT = 1280, 800
 COUNTDOWN_CAPTION = "倒计时"
 DIALOG_CAPTION = "时间设定"
-# The middle of the dialog's 保存并退出, from the corner of its client area.
-SAVE_BUTTON = (144 + 52, 104 + 12)
+# From the corner of the dialog's client area: the middle of its seconds box, and where its red
+# message shows.
+SECONDS_BOX = (88 + 16, 104 + 13)
+MESSAGE = (144 - 4, 32 - 4, 114 + 8, 19 + 8)
 # The unprivileged user sway runs as (sway refuses to run as root).
 SCENE_USER = "defence-scenes"
 
 # What each scene needs beside the program, by command.
 TOOLS = {
-    "sway": ["sway", "swaymsg", "grim", "zathura", "Xwayland", "xdotool", "xwininfo", "runuser",
-             "useradd"],
+    "sway": ["sway", "swaymsg", "grim", "wtype", "zathura", "Xwayland", "xdotool", "xwininfo",
+             "runuser", "useradd"],
     "kwin": ["kwin_wayland", "dbus-daemon", "gdbus", "zathura", "Xwayland", "xdotool", "xwininfo",
              "convert"],
     "gnome": ["gnome-shell", "dbus-daemon", "gdbus", "zathura", "Xwayland", "xwininfo",
@@ -118,6 +121,16 @@ class Picture:
 
     def is_slide(self, x, y):
         return all(abs(a - b) <= 8 for a, b in zip(self.at(x, y), SLIDE_COLOUR))
+
+    def red_points(self, box):
+        """The points of `box` (x, y, w, h) drawn in the red of the dialog's message."""
+        x, y, w, h = box
+        return frozenset((px, py) for py in range(y, y + h) for px in range(x, x + w)
+                         if self.is_red(px, py))
+
+    def is_red(self, x, y):
+        red, green, blue = self.at(x, y)
+        return red > 150 and green < 100 and blue < 100
 
     def slide_share(self, box):
         """The share of the points of a grid over `box` (x, y, w, h) that show the slides."""
@@ -221,6 +234,17 @@ class Compositor:
         """The title of the window with the keyboard, where the compositor says it (None)."""
         return None
 
+    # How keys are typed: through XWayland's own test extension (XTEST), to the window with the
+    # X focus. No tool here types through KWin's or GNOME Shell's seat.
+    seat_typing = False
+
+    def typists(self, count):
+        """`count` ways of typing one text each, readied before the window to type into opens:
+        each a function of the text (\\b BackSpace, \\t Tab, \\x7f Delete)."""
+        names = {"\b": "BackSpace", "\t": "Tab", "\x7f": "Delete", " ": "space"}
+        return [lambda text: self.x("xdotool", "key", "--delay", "60",
+                                    *[names.get(c, c) for c in text])] * count
+
 
 class Sway(Compositor):
     name = "sway"
@@ -273,6 +297,38 @@ class Sway(Compositor):
         self.swaymsg("[app_id=zathura]", "fullscreen", "disable" if on else "enable")
         if not on:
             self.swaymsg("[app_id=zathura]", "focus")
+
+    seat_typing = True
+
+    def typists(self, count):
+        """wtype, through sway's own seat. Each wtype adds a keyboard to the seat, and sway hands
+        the seat's keys back to the focused tiled or floating window then, away from an unmanaged
+        one: so each is started now, waiting for its text, and types it once told."""
+        started = []
+        for number in range(count):
+            errors = open(os.path.join(self.folder, f"wtype-{number}.log"), "wb")
+            process = subprocess.Popen(
+                self.command(["env", "-i"] + [f"{k}={v}" for k, v in self.env.items()] +
+                             ["wtype", "-"]),
+                stdin=subprocess.PIPE, stdout=errors, stderr=subprocess.STDOUT, cwd=self.folder,
+                start_new_session=True)
+            errors.close()
+            self.processes.append(process)
+            started.append((process, errors.name))
+
+        def typist(process, log):
+            def type_text(text):
+                process.stdin.write(text.encode())
+                process.stdin.close()
+                try:
+                    status = process.wait(timeout=15)
+                except subprocess.TimeoutExpired:
+                    status = "still running after 15 s"
+                if status != 0:
+                    with open(log, errors="replace") as said:
+                        raise AssertionError(f"wtype {text!r}: {status}: {said.read().strip()}")
+            return type_text
+        return [typist(process, log) for process, log in started]
 
 
 class Bus:
@@ -538,9 +594,20 @@ class TimerAboveSlides(unittest.TestCase):
         self.desk.start()
         self.trace = os.path.join(self.folder, "above.trace")
         env = dict(self.desk.env, DEFENCE_TIMER_ABOVE_TRACE=self.trace)
+        if SCENE == "sway":
+            # As many sway users export it for every Qt program: the timer sets it aside.
+            env["QT_QPA_PLATFORM"] = "wayland"
         self.timer = self.desk.spawn([program], "timer.log", env)
         self.window = wait_for(lambda: self.desk.search("--name", f"^{COUNTDOWN_CAPTION}$"),
                                "the timer's window")[0]
+        if SCENE == "sway":
+            # Said in one line before the toolkit starts, which found no plugin to complain of.
+            with open(os.path.join(self.folder, "timer.log"), errors="replace") as log:
+                said = [line for line in log.read().splitlines()
+                        if "QT_QPA_PLATFORM" in line or "platform plugin" in line]
+            self.assertEqual(len(said), 1, f"the timer said: {said}")
+            self.assertRegex(said[0], r"^defence-timer: QT_QPA_PLATFORM=wayland .*set aside: "
+                             r"the timer runs through XWayland \(DISPLAY=:0\)")
 
     def keep_evidence(self):
         if not KEEP:
@@ -624,6 +691,25 @@ class TimerAboveSlides(unittest.TestCase):
         self.desk.click(mx + mw // 2, my + mh * (2 * item + 1) // 8, 1)
         wait_for(lambda: window not in self.visible_windows(), "the menu closed")
 
+    def type_into_dialog(self, box, typists):
+        """Into the seconds box clicked: a letter, refused with the red 只能输入数字; the box
+        emptied and 75, refused with another message (so the digits arrived); Tab to 恢复默认值,
+        Tab to 保存并退出, the space bar to press it."""
+        letter, digits, save = typists
+        x, y = box[:2]
+        message = (x + MESSAGE[0], y + MESSAGE[1], MESSAGE[2], MESSAGE[3])
+        self.assertFalse(self.desk.screenshot().red_points(message), "a message before typing")
+        self.desk.click(x + SECONDS_BOX[0], y + SECONDS_BOX[1], 1)
+        letter("a")
+        refused = wait_for(lambda: self.desk.screenshot().red_points(message),
+                           "the red 只能输入数字 for a letter typed into the dialog")
+        digits("\x7f\x7f\b\b75")
+        wait_for(lambda: (self.desk.screenshot().red_points(message) or refused) != refused,
+                 "another red message for 75 typed into the dialog")
+        save("\t\t ")
+        how = "through the compositor's seat" if self.desk.seat_typing else "through XTEST"
+        say(f"a letter, digits, Tab and the space bar typed into the dialog {how}")
+
     def test_timer_above_full_screen_slides(self):
         started = time.monotonic()
         self.start_slides()
@@ -669,8 +755,9 @@ class TimerAboveSlides(unittest.TestCase):
         wait_for(self.desk.slides_have_keyboard, "the slides with the keyboard after the menu")
         self.wait_timer(True, "the timer above the slides after its menu")
 
-        # The time dialog opens above the slides too; saved, it goes, and the slides have the
-        # keyboard again under the timer.
+        # The time dialog opens above the slides too, and has the keyboard while open; saved with
+        # the keyboard, it goes, and the slides have the keyboard again under the timer.
+        typists = self.desk.typists(3)
         self.choose(1)  # 时间设定
         dialog = wait_for(lambda: self.desk.search("--name", f"^{DIALOG_CAPTION}$"),
                           "the time dialog")[0]
@@ -680,8 +767,9 @@ class TimerAboveSlides(unittest.TestCase):
         if self.desk.keyboard_with() is not None:
             wait_for(lambda: self.desk.keyboard_with() == DIALOG_CAPTION,
                      "the keyboard with the dialog")
-        self.desk.click(box[0] + SAVE_BUTTON[0], box[1] + SAVE_BUTTON[1], 1)
-        wait_for(lambda: not self.desk.search("--name", f"^{DIALOG_CAPTION}$"), "the dialog closed")
+        self.type_into_dialog(box, typists)
+        wait_for(lambda: not self.desk.search("--name", f"^{DIALOG_CAPTION}$"),
+                 "the dialog closed with Tab, Tab and the space bar on 保存并退出")
         wait_for(self.desk.slides_have_keyboard, "the slides with the keyboard after the dialog")
         self.wait_timer(True, "the timer above the slides after the dialog")
 
