@@ -6,20 +6,26 @@
 namespace {
 
 constexpr std::array<RouteTraits, static_cast<std::size_t>(Route::Count)> Routes{{
-    {.route = Route::AboveIsEnough},
-    {.route = Route::Link, .links = true},
-    {.route = Route::LinkAsUtility, .links = true, .asUtility = true},
-    {.route = Route::LinkOnceCovered, .links = true, .watchesStacking = true},
+    {.route = Route::AboveIsEnough, .name = "AboveIsEnough"},
+    {.route = Route::Link, .name = "Link", .links = true},
+    {.route = Route::LinkAsUtility, .name = "LinkAsUtility", .links = true, .asUtility = true},
+    {.route = Route::LinkOnceCovered,
+     .name = "LinkOnceCovered",
+     .links = true,
+     .watchesStacking = true},
     {.route = Route::AboveTakingNoFocus,
+     .name = "AboveTakingNoFocus",
      .enter = ActionKind::EnterNoFocus,
      .leave = ActionKind::LeaveNoFocus},
     {.route = Route::OnScreenDisplay,
+     .name = "OnScreenDisplay",
      .enter = ActionKind::EnterOnScreenDisplay,
      .leave = ActionKind::LeaveOnScreenDisplay},
     {.route = Route::Unmanaged,
+     .name = "Unmanaged",
      .enter = ActionKind::EnterUnmanaged,
      .leave = ActionKind::LeaveUnmanaged},
-    {.route = Route::None},
+    {.route = Route::None, .name = "None"},
 }};
 
 static_assert(
@@ -37,6 +43,10 @@ static_assert(
 
 const RouteTraits& TraitsOf(Route route) {
     return Routes[static_cast<std::size_t>(route)];
+}
+
+std::string_view RouteName(Route route) {
+    return TraitsOf(route).name;
 }
 
 const WindowFacts* Facts::Of(WindowId window) const {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 using WindowId = std::uint32_t;
@@ -120,6 +121,7 @@ enum class ActionKind {
 // where routes are told apart.
 struct RouteTraits {
     Route route;
+    std::string_view name;  // as the code spells it (RouteName)
     bool links = false;     // made transient for the active full-screen slides
     bool asUtility = false; // typed a utility window while linked
     // Linked only once the X server is seen drawing the slides over the timer: the restacking

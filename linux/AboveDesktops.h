@@ -52,6 +52,10 @@ enum class Route {
     Count,              // not a route: how many there are, for the table of traits
 };
 
+// The route's name as the code spells it ("LinkAsUtility"), as the desktops page writes it; kept
+// with the route's traits (AboveCore.cpp).
+std::string_view RouteName(Route route);
+
 // A window manager's habit that needs an answer; each row names those it has.
 enum class Quirk : std::uint32_t {
     // Restacks a newly linked transient over its window only when asked to raise it.

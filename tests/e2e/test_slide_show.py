@@ -42,8 +42,8 @@ def follows(wm):
     return None
 
 
-# Window managers on which nothing a program can do lifts it above a full-screen window: only
-# the user's window rule does (see the README).
+# Window managers on which nothing a program can do lifts it above a full-screen window, and no
+# window rule either: the presenter uses a second screen (docs/desktops.md).
 COVERED_WITHOUT_A_RULE = ("jwm",)
 
 # Window managers that keep to the timer's Motif hints, which offer no minimise: a request to
