@@ -23,6 +23,7 @@ void TForm2::Reset(const EntryDefaults& defaults) {
     Edit1->SetText(defaults.SecondsText);
 }
 
+// A key typed into the seconds box: one that is refused never reaches it.
 void TForm2::Edit1KeyPress(char& Key) {
     const KeyVerdict verdict = FilterSecondsKey(static_cast<std::int8_t>(Key));
     Key = static_cast<char>(verdict.Key);
@@ -31,6 +32,7 @@ void TForm2::Edit1KeyPress(char& Key) {
     }
 }
 
+// The seconds box's text changed, by typing or otherwise: more than 59 becomes 0.
 void TForm2::Edit1Change() {
     const SecondsVerdict verdict = CheckSecondsText(Edit1->Text());
     if (verdict.Refused) {
@@ -39,10 +41,12 @@ void TForm2::Edit1Change() {
     }
 }
 
+// 恢复默认值 (restore the defaults): 08 and 00; a message shown stays.
 void TForm2::Button1Click() {
     Reset(RestoreDefaults());
 }
 
+// 保存并退出 (save and leave): a time that cannot be saved keeps the dialog open.
 void TForm2::Button2Click() {
     const SaveVerdict verdict = CheckSaveTexts(Edit1->Text(), ComboBox1->Text());
     if (!verdict.Passed) {
@@ -55,7 +59,7 @@ void TForm2::Button2Click() {
     Close();
 }
 
-// However the dialog was closed, the count goes on: from the saved time, or from where it paused.
+// The dialog closed, by 保存并退出 or its close box: the count goes on, saved or where it paused.
 void TForm2::FormClose() {
     Form1->Timer1->SetEnabled(true);
 }

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QWidget>
 
 #include <algorithm>
@@ -28,6 +30,59 @@ void XWaylandRoutes::EnterOnScreenDisplay() {
     // A compositor without the on-screen display type takes the next one.
     SetTypes({atoms_.wmWindowTypeOnScreenDisplay, atoms_.wmWindowTypeNormal});
     SetOn(On::OnScreenDisplay);
+    if (!timer_->isExposed()) {
+        MapPainted();
+    }
+}
+
+// The first picture XWayland hands KWin is the window as the X server mapped it, before the
+// toolkit's painting, which XWayland hands on only once KWin has shown that one (a second or more
+// on a busy machine): with no background of its own, black. The count is painted here before it
+// is mapped, as the window's background, which the X server draws as it maps it; dropped once the
+// toolkit paints, so that no later exposure shows a stale count.
+void XWaylandRoutes::MapPainted() {
+    QWidget* form = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->windowHandle() == timer_) {
+            form = widget;
+        }
+    }
+    const auto window = static_cast<std::uint32_t>(timer_->winId());
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+    if (form == nullptr || geometry == nullptr) {
+        std::free(geometry);
+        return;
+    }
+    const QImage face = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // 32 bits a pixel, blue first in memory: as an X server of that byte order takes depth 24.
+    if (geometry->depth == 24 && face.width() == geometry->width &&
+        face.height() == geometry->height &&
+        xcb_get_setup(connection_)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) {
+        background_ = xcb_generate_id(connection_);
+        xcb_create_pixmap(connection_, 24, background_, window, geometry->width, geometry->height);
+        const std::uint32_t context = xcb_generate_id(connection_);
+        xcb_create_gc(connection_, context, background_, 0, nullptr);
+        for (int row = 0; row < face.height(); ++row) { // a row a request: within any limit
+            xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, background_, context,
+                          geometry->width, 1, 0, static_cast<std::int16_t>(row), 0, 24,
+                          static_cast<std::uint32_t>(face.width() * 4), face.constScanLine(row));
+        }
+        xcb_free_gc(connection_, context);
+        xcb_change_window_attributes(connection_, window, XCB_CW_BACK_PIXMAP, &background_);
+    }
+    std::free(geometry);
+}
+
+void XWaylandRoutes::DropBackground() {
+    if (background_ == 0 || timer_ == nullptr) {
+        return;
+    }
+    const std::uint32_t none = XCB_BACK_PIXMAP_NONE;
+    xcb_change_window_attributes(connection_, static_cast<std::uint32_t>(timer_->winId()),
+                                 XCB_CW_BACK_PIXMAP, &none);
+    xcb_free_pixmap(connection_, background_);
+    background_ = 0;
 }
 
 void XWaylandRoutes::LeaveOnScreenDisplay() {
@@ -37,6 +92,7 @@ void XWaylandRoutes::LeaveOnScreenDisplay() {
     timer_->setFlag(Qt::WindowDoesNotAcceptFocus, false);
     SetTypes({atoms_.wmWindowTypeNormal});
     SetOn(On::Managed);
+    DropBackground();
 }
 
 // Still managed, with its title bar: only the focus is refused.
@@ -120,6 +176,9 @@ void XWaylandRoutes::SetOn(On on) {
 bool XWaylandRoutes::eventFilter(QObject* watched, QEvent* event) {
     if (watched == timer_) {
         switch (event->type()) {
+        case QEvent::Expose: // painted by the toolkit from now on
+            DropBackground();
+            break;
         case QEvent::MouseButtonPress: {
             const auto* press = static_cast<QMouseEvent*>(event);
             if (press->button() == Qt::LeftButton) {

@@ -56,11 +56,14 @@ class XWaylandRoutes : public QObject {
     void StopFollowing();
     void TakeKeyboard(QWindow* window);
     void TakeKeyboardBack();
+    void MapPainted();
+    void DropBackground();
 
     xcb_connection_t* connection_;
     const Atoms& atoms_;
     QPointer<QWindow> timer_;
     On on_ = On::Managed;
+    std::uint32_t background_ = 0; // the count painted before the timer is mapped
     bool dragging_ = false;
     QPoint dragOffset_;                        // from the timer's corner to the pointer
     std::vector<QPointer<QWindow>> followers_; // made override-redirect along with the timer

@@ -1,5 +1,5 @@
 // The component layer's own promises: how keys become key codes, how pasted text is filtered,
-// the ticker's switch, and how failures reach the error box.
+// the ticker's switch, how failures reach the error box, and what closing a form does.
 
 #include "Vcl.h"
 #include "QtOf.h"
@@ -31,6 +31,8 @@ class VclTest : public QObject {
     void errorBoxTextEndsWithOneFullStop_data();
     void errorBoxTextEndsWithOneFullStop();
     void handlerFailuresReachTheErrorBoxAndTheProgramGoesOn();
+    void aFailingCloseKeepsTheFormOpenAndAnotherEndsWhatItRan_data();
+    void aFailingCloseKeepsTheFormOpenAndAnotherEndsWhatItRan();
     void keysBecomeTheCodesTheyType_data();
     void keysBecomeTheCodesTheyType();
     void textArrivingWithoutTypingIsTakenWholeOrNotAtAll_data();
@@ -160,6 +162,64 @@ void VclTest::handlerFailuresReachTheErrorBoxAndTheProgramGoesOn() {
     QTRY_VERIFY(ticks >= 3);
     QVERIFY(timer.Enabled());
     QCOMPARE(application_->errors.back(), "tick.");
+}
+
+void VclTest::aFailingCloseKeepsTheFormOpenAndAnotherEndsWhatItRan_data() {
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("byTitleBar");
+    for (const char* shown : {"owned, shown", "owned, modal", "main, running the program"}) {
+        QTest::addRow("%s, by Close", shown) << shown << false;
+        QTest::addRow("%s, by the title bar", shown) << shown << true;
+    }
+}
+
+// The first close fails in OnClose: the form stays open, and a modal loop or the program's run
+// goes on. The second, a moment later, hides the form and ends what it ran.
+void VclTest::aFailingCloseKeepsTheFormOpenAndAnotherEndsWhatItRan() {
+    QFETCH(QString, shown);
+    QFETCH(bool, byTitleBar);
+    TForm* mainForm = nullptr;
+    Application->CreateForm(mainForm);
+    TForm* ownedForm = nullptr;
+    Application->CreateForm(ownedForm);
+    TForm* form = shown.startsWith("main") ? mainForm : ownedForm;
+
+    int closes = 0;
+    form->OnClose = [&] {
+        if (++closes == 1) {
+            throw std::runtime_error("not now");
+        }
+    };
+    const auto close = [&] {
+        if (byTitleBar) {
+            QtOf(form)->windowHandle()->close(); // what the window manager's close button asks
+        } else {
+            form->Close();
+        }
+    };
+    bool openAfterFailedClose = false;
+    QObject steps; // the steps still waiting go with it, should a check below fail
+    const auto closeTwice = [&] {
+        close();
+        openAfterFailedClose = QtOf(form)->isVisible();
+        QTimer::singleShot(0, &steps, close);
+    };
+
+    if (shown == "owned, shown") {
+        form->Show();
+        closeTwice();
+        QTRY_COMPARE(closes, 2);
+    } else if (shown == "owned, modal") {
+        QTimer::singleShot(0, &steps, closeTwice);
+        form->ShowModal(); // returns once its loop ends
+    } else {
+        QTimer::singleShot(0, &steps, closeTwice);
+        Application->Run(); // returns once the run ends
+    }
+    QVERIFY(openAfterFailedClose);
+    QCOMPARE(closes, 2);
+    QVERIFY(!QtOf(form)->isVisible());
+    QCOMPARE(application_->errors, (std::vector<std::string>{"not now."}));
 }
 
 using Codes = std::optional<QByteArray>;

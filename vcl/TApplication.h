@@ -53,6 +53,9 @@ class TApplication : public TComponent {
     void FormDrawn(const TForm& form);
 
   private:
+    // Each implementation's: the error box described at ShowException, showing `text`; returns
+    // once the user has closed it.
+    void ShowErrorBox(const std::string& text);
     void Adopt(std::unique_ptr<TForm> form);
     void MakeOwnedForms();
 

@@ -294,4 +294,50 @@ TEST_F(FormsRoads, ClosingTheCountdownWindowEndsTheRun) {
     EXPECT_FALSE(driver_->Shown(Form1));
 }
 
+// A close whose handler fails leaves the window as it was (the dialog open in its loop, the
+// count paused; the countdown window up, the program running) and shows the failure in the error
+// box; the next close that works closes it as usual.
+TEST_F(FormsRoads, AFailingCloseKeepsTheWindowOpenUntilAClosingThatWorks) {
+    bool failing = true;
+    const auto failOnce = [&](std::function<void()> handler) {
+        return [&failing, handler] {
+            if (failing) {
+                failing = false;
+                throw Exception("not now");
+            }
+            if (handler) {
+                handler();
+            }
+        };
+    };
+
+    Form2->OnClose = failOnce(Form2->OnClose);
+    InDialog([this] {
+        driver_->CloseByTitleBar(Form2);
+        EXPECT_TRUE(driver_->Shown(Form2));
+        EXPECT_FALSE(Form1->Timer1->Enabled());
+        driver_->CloseByTitleBar(Form2);
+    });
+    EXPECT_TRUE(Form1->Timer1->Enabled());
+
+    failing = true;
+    Form1->OnClose = failOnce(Form1->OnClose);
+    bool shownAfterFailedClose = false;
+    driver_->Post([&] {
+        driver_->CloseByTitleBar(Form1);
+        shownAfterFailedClose = driver_->Shown(Form1);
+        driver_->CloseByTitleBar(Form1);
+    });
+    Application->Run(); // returns only once the run ends
+    EXPECT_TRUE(shownAfterFailedClose);
+    EXPECT_FALSE(driver_->Shown(Form1));
+
+    const std::vector<ErrorBoxSeen> boxes = driver_->ErrorBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].Text, "not now.");
+    EXPECT_EQ(boxes[0].Owner, "时间设定");
+    EXPECT_EQ(boxes[1].Text, "not now.");
+    EXPECT_EQ(boxes[1].Owner, "倒计时");
+}
+
 } // namespace

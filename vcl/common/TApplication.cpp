@@ -1,5 +1,6 @@
 #include "TApplication.h"
 
+#include "ErrorBoxText.h"
 #include "NativeIdle.h"
 
 TApplication* Application = nullptr;
@@ -15,6 +16,14 @@ void TApplication::Adopt(std::unique_ptr<TForm> form) {
         }
     }
     created->DoCreate();
+}
+
+void TApplication::ShowException(const std::exception& error) {
+    if (OnException) {
+        OnException(error);
+        return;
+    }
+    ShowErrorBox(ErrorBoxText(error.what()));
 }
 
 void TApplication::FormDrawn(const TForm& form) {

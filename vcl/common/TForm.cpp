@@ -1,5 +1,6 @@
 #include "TForm.h"
 
+#include "CloseRule.h"
 #include "TApplication.h"
 
 #include <stdexcept>
@@ -31,4 +32,9 @@ void TForm::ComponentsMade() const {
 
 void TForm::DoCreate() {
     CallHandler(OnCreate);
+}
+
+TClosing CloseForm(TForm& form, bool modal) {
+    const bool ran = CallHandler(form.OnClose);
+    return DecideClosing(ran, modal, Application != nullptr && Application->MainForm() == &form);
 }

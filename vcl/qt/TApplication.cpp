@@ -42,11 +42,7 @@ void TApplication::Run() {
     QApplication::exec();
 }
 
-void TApplication::ShowException(const std::exception& error) {
-    if (OnException) {
-        OnException(error);
-        return;
-    }
+void TApplication::ShowErrorBox(const std::string& text) {
     // The box belongs to the window the user is working in, so that the always-on-top countdown
     // window can never cover it.
     // A window that was just closed may still count as active until the window system says
@@ -58,8 +54,8 @@ void TApplication::ShowException(const std::exception& error) {
     if (owner == nullptr || !owner->isVisible()) {
         owner = NativeAs<QWidget>(mainForm_.get());
     }
-    QMessageBox box(QMessageBox::Critical, ToQString(Title), ToQString(ErrorBoxText(error.what())),
-                    QMessageBox::Ok, owner);
+    QMessageBox box(QMessageBox::Critical, ToQString(Title), ToQString(text), QMessageBox::Ok,
+                    owner);
     box.setObjectName("ErrorBox");
     box.exec();
 }

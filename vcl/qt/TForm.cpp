@@ -1,5 +1,6 @@
 #include "TForm.h"
 
+#include "CloseRule.h"
 #include "FormWindows.h"
 #include "Menus.h"
 #include "QtGraphics.h"
@@ -91,17 +92,18 @@ class FormWidget : public QWidget {
     }
 
   protected:
+    // Qt hides the window once the event is accepted.
     void closeEvent(QCloseEvent* event) override {
-        if (!CallHandler(form_.OnClose)) {
-            // A failing close handler keeps the form open, as it would any other failed action.
+        const TClosing closing = CloseForm(form_, modalLoop != nullptr);
+        if (!closing.Closes) {
             event->ignore();
             return;
         }
         event->accept();
-        if (modalLoop != nullptr) {
+        if (closing.EndsModalLoop) {
             modalLoop->quit();
         }
-        if (Application != nullptr && Application->MainForm() == &form_) {
+        if (closing.EndsRun) {
             QApplication::quit();
         }
     }

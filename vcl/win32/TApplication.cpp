@@ -37,15 +37,10 @@ void TApplication::Run() {
 // The platform's message box, captioned with the title, with OK and the stop icon. It belongs to
 // the window the user works in (the dialog, when it is open), so it stays above it even when that
 // window is kept on top, and that window waits until it is closed.
-void TApplication::ShowException(const std::exception& error) {
-    if (OnException) {
-        OnException(error);
-        return;
-    }
+void TApplication::ShowErrorBox(const std::string& text) {
     HWND owner = GetActiveWindow();
     if (owner == nullptr && mainForm_) {
         owner = static_cast<NativeWindow*>(mainForm_->Native())->Handle();
     }
-    MessageBoxW(owner, Wide(ErrorBoxText(error.what())).c_str(), Wide(Title).c_str(),
-                MB_OK | MB_ICONSTOP);
+    MessageBoxW(owner, Wide(text).c_str(), Wide(Title).c_str(), MB_OK | MB_ICONSTOP);
 }

@@ -1,5 +1,6 @@
 #include "TForm.h"
 
+#include "CloseRule.h"
 #include "Menus.h"
 #include "Native.h"
 #include "TApplication.h"
@@ -336,16 +337,17 @@ void TForm::ShowModal() {
 }
 
 void TForm::Close() {
-    if (!CallHandler(OnClose)) {
-        return; // a failing close handler keeps the form open
-    }
     NativeForm& native = NativeOf(*this);
-    if (native.Modal) {
-        native.EndModal(); // ShowModal's loop ends with it
-    } else if (Application != nullptr && Application->MainForm() == this) {
-        native.Hide();
-        PostQuitMessage(0);
+    const TClosing closing = CloseForm(*this, native.Modal);
+    if (!closing.Closes) {
+        return;
+    }
+    if (closing.EndsModalLoop) {
+        native.EndModal(); // hides it too, once the other windows are usable again
     } else {
         native.Hide();
+    }
+    if (closing.EndsRun) {
+        PostQuitMessage(0);
     }
 }
