@@ -1,6 +1,53 @@
 #include "AboveCore.h"
 
 #include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr std::array<RouteTraits, static_cast<std::size_t>(Route::Count)> Routes{{
+    {.route = Route::AboveIsEnough, .name = "AboveIsEnough"},
+    {.route = Route::Link, .name = "Link", .links = true},
+    {.route = Route::LinkAsUtility, .name = "LinkAsUtility", .links = true, .asUtility = true},
+    {.route = Route::LinkOnceCovered,
+     .name = "LinkOnceCovered",
+     .links = true,
+     .watchesStacking = true},
+    {.route = Route::AboveTakingNoFocus,
+     .name = "AboveTakingNoFocus",
+     .enter = ActionKind::EnterNoFocus,
+     .leave = ActionKind::LeaveNoFocus},
+    {.route = Route::OnScreenDisplay,
+     .name = "OnScreenDisplay",
+     .enter = ActionKind::EnterOnScreenDisplay,
+     .leave = ActionKind::LeaveOnScreenDisplay},
+    {.route = Route::Unmanaged,
+     .name = "Unmanaged",
+     .enter = ActionKind::EnterUnmanaged,
+     .leave = ActionKind::LeaveUnmanaged},
+    {.route = Route::None, .name = "None"},
+}};
+
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < Routes.size(); ++i) {
+            if (static_cast<std::size_t>(Routes[i].route) != i) {
+                return false;
+            }
+        }
+        return true;
+    }(),
+    "one row of traits per route, in the order of the enum");
+
+} // namespace
+
+const RouteTraits& TraitsOf(Route route) {
+    return Routes[static_cast<std::size_t>(route)];
+}
+
+std::string_view RouteName(Route route) {
+    return TraitsOf(route).name;
+}
 
 const WindowFacts* Facts::Of(WindowId window) const {
     if (window == 0) {
@@ -39,7 +86,7 @@ Decision AboveCore::On(const Event& event, const Facts& facts) {
         if (keptOnTop_) {
             Update();
         }
-        TryHandBack(false);
+        Step(HandBackOn::ActiveChanged);
         break;
     case EventKind::ActiveState:
         if (keptOnTop_ && Watches(event.window)) {
@@ -48,13 +95,19 @@ Decision AboveCore::On(const Event& event, const Facts& facts) {
         break;
     case EventKind::TimerState:
         if (keptOnTop_) {
-            TimerChanged();
+            if (startedOverSlides_ && facts.timer.viewable) {
+                startedOverSlides_ = false;
+                Update();
+                MappedOverSlides();
+            }
+            Update();
+            Step(BringBackOn::TimerChanged);
         }
         break;
     case EventKind::TimerLink:
         // The toolkit rewrites these when it maps the window; the link has to stay.
-        if (followed_ != 0 && (facts.timer.linkedTo != followed_ ||
-                               (RouteNow() == Route::LinkAsUtility && !facts.timer.utility))) {
+        if (followed_ != 0 &&
+            (facts.timer.linkedTo != followed_ || (Traits().asUtility && !facts.timer.utility))) {
             WriteLink();
         }
         break;
@@ -74,15 +127,11 @@ Decision AboveCore::On(const Event& event, const Facts& facts) {
         // Once the command chosen there has run (it may open the dialog): at the next wake.
         // No longer kept on top, only while the timer still has the keyboard.
         if (keptOnTop_ || facts.activeIsOurs) {
-            ArmHandBack(HandBackAfter::Menu);
+            Step(HandBackOn::MenuClosed);
         }
         break;
     case EventKind::Pressed:
-        // The presenter's own click: the keyboard a new link might have given the timer is
-        // the presenter's now (a right click opens the menu, whose closing gives it back).
-        if (handBack_.after == HandBackAfter::Link) {
-            handBack_ = {};
-        }
+        Step(HandBackOn::Pressed);
         break;
     case EventKind::Destroyed:
         if (Watches(event.window)) {
@@ -94,7 +143,8 @@ Decision AboveCore::On(const Event& event, const Facts& facts) {
         }
         break;
     case EventKind::Wake:
-        Wake();
+        Step(HandBackOn::Woken);
+        Step(BringBackOn::Woken);
         break;
     }
     decision_.wakeAt = NextWake();
@@ -113,11 +163,11 @@ std::vector<WindowId> AboveCore::WindowsOfInterest() const {
 }
 
 bool AboveCore::WantsRestacks() const {
-    return keptOnTop_ && active_ != 0 && RouteNow() == Route::LinkOnceCovered;
+    return keptOnTop_ && active_ != 0 && Traits().watchesStacking;
 }
 
 bool AboveCore::NeedsStacking() const {
-    return keptOnTop_ && RouteNow() == Route::LinkOnceCovered;
+    return keptOnTop_ && Traits().watchesStacking;
 }
 
 void AboveCore::LearnDesktop(Desktop desktop) {
@@ -125,34 +175,13 @@ void AboveCore::LearnDesktop(Desktop desktop) {
         return;
     }
     Follow(0); // the utility type, when set, is undone under the row it was set by
-    if (keptOnTop_) {
-        LeaveRoute();
+    if (keptOnTop_ && Traits().leave) {
+        Do(*Traits().leave);
     }
     desktop_ = desktop;
     seenCovered_ = false;
-    if (keptOnTop_) {
-        EnterRoute();
-    }
-}
-
-// The routes that change what the timer is while it is kept on top.
-void AboveCore::EnterRoute() {
-    if (Row().route == Route::OnScreenDisplay) {
-        Do(ActionKind::EnterOnScreenDisplay);
-    } else if (Row().route == Route::AboveTakingNoFocus) {
-        Do(ActionKind::EnterNoFocus);
-    } else if (Row().route == Route::Unmanaged) {
-        Do(ActionKind::EnterUnmanaged);
-    }
-}
-
-void AboveCore::LeaveRoute() {
-    if (Row().route == Route::OnScreenDisplay) {
-        Do(ActionKind::LeaveOnScreenDisplay);
-    } else if (Row().route == Route::AboveTakingNoFocus) {
-        Do(ActionKind::LeaveNoFocus);
-    } else if (Row().route == Route::Unmanaged) {
-        Do(ActionKind::LeaveUnmanaged);
+    if (keptOnTop_ && Traits().enter) {
+        Do(*Traits().enter);
     }
 }
 
@@ -161,7 +190,22 @@ void AboveCore::Start() {
         return;
     }
     keptOnTop_ = true;
-    EnterRoute();
+    // Started (from a launcher, a key binding) while full-screen slides have the keyboard: the
+    // presenter's next key is for the slides. Some window managers give every new window the
+    // keyboard, even over an active full-screen one, unless it asks for none when first mapped.
+    if (!facts_->timer.viewable && !facts_->activeIsOurs) {
+        if (const WindowFacts* slides = facts_->Of(facts_->active);
+            slides != nullptr && slides->fullScreen && !slides->hidden && slides->viewable) {
+            Do(ActionKind::MapUnfocused);
+            startedOverSlides_ = true;
+            if (Has(Quirk::FocusesNewWindowAnyway)) {
+                Step(HandBackOn::Linked);
+            }
+        }
+    }
+    if (Traits().enter) {
+        Do(*Traits().enter);
+    }
     WatchActive();
     Update();
 }
@@ -180,28 +224,26 @@ void AboveCore::Stop() {
         Do(ActionKind::AskAbove);
         Do(ActionKind::DropAbove);
     }
-    LeaveRoute();
+    if (Traits().leave) {
+        Do(*Traits().leave);
+    }
     if (active_ != 0) {
         Do(ActionKind::Unwatch, active_);
         active_ = 0;
     }
     keptOnTop_ = false;
     seenCovered_ = false;
-    bringBack_ = {};
-    handBack_ = {};
+    startedOverSlides_ = false;
+    Step(BringBackOn::Stopped);
     // Asked to activate the slides even when they are active already: window managers raise
     // what they activate (FVWM left the slides under the timer they had the keyboard from).
-    if (const WindowFacts* slides = facts_->Of(keyboardFrom_);
-        slides != nullptr && slides->fullScreen && !slides->hidden && slides->viewable) {
+    const WindowFacts* slides = facts_->Of(keyboardFrom_);
+    const bool givenBack =
+        slides != nullptr && slides->fullScreen && !slides->hidden && slides->viewable;
+    if (givenBack) {
         Do(ActionKind::Activate, keyboardFrom_);
-        if (facts_->activeIsOurs) {
-            // Until the window manager has answered, the timer made active again (its menu
-            // closing) gives it back again.
-            ArmHandBack(HandBackAfter::Menu);
-            handBack_.requests = 1;
-            handBack_.checkAt = now_ + HandBackRetry;
-        }
     }
+    Step(givenBack && facts_->activeIsOurs ? HandBackOn::StoppedGivingBack : HandBackOn::Stopped);
 }
 
 void AboveCore::WatchActive() {
@@ -266,10 +308,14 @@ void AboveCore::Update() {
 bool AboveCore::Wanted(WindowId window) {
     const WindowFacts* slides = facts_->Of(window);
     // A minimised slide show is out of sight; nothing to stay above.
-    if (!Links() || slides == nullptr || !slides->fullScreen || slides->hidden) {
+    if (!Traits().links || slides == nullptr || !slides->fullScreen || slides->hidden) {
         return false;
     }
-    if (RouteNow() != Route::LinkOnceCovered) {
+    // A link there before the map makes the new window stacked under the slides for good.
+    if (startedOverSlides_ && Has(Quirk::StacksNewLinkUnderSlides)) {
+        return false;
+    }
+    if (!Traits().watchesStacking) {
         return true;
     }
     seenCovered_ = seenCovered_ || slides->coversTimer;
@@ -284,107 +330,166 @@ void AboveCore::Follow(WindowId target) {
     followed_ = target;
     if (target == 0) {
         Do(ActionKind::Unlink);
-        if (RouteNow() == Route::LinkAsUtility) {
+        if (Traits().asUtility) {
             Do(ActionKind::RestoreType);
         }
         return;
     }
     lastFollowed_ = target;
     if (!wasFollowing) {
-        // Following slides again: a new loss may be brought back again; not while requests
-        // and links come in quick turns, which would be fighting the window manager again.
-        bringBack_.phase = BringBack::Idle;
-        if (now_ >= bringBack_.lastRequest + BringBackWait) {
-            bringBack_.requests = 0;
-        }
+        Step(BringBackOn::Followed);
     }
     WriteLink();
 }
 
 void AboveCore::WriteLink() {
-    if (RouteNow() == Route::LinkAsUtility) {
+    if (Traits().asUtility) {
         Do(ActionKind::MarkUtility);
     }
     Do(ActionKind::Link, followed_);
     if (Has(Quirk::FocusesNewLink)) {
-        ArmHandBack(HandBackAfter::Link);
+        Step(HandBackOn::Linked);
     }
     if (Has(Quirk::RaisesLinkOnlyWhenAsked)) {
         Do(ActionKind::Raise);
     }
 }
 
-// Window managers minimise, hide or move a transient along with its window, and some leave it
-// so when the link goes: the timer would be lost for good. Once it no longer follows, it is shown
-// again; while it follows, bringing it back would bring the slides back too.
+// Started over full-screen slides, the timer is mapped at last (on a busy machine well after it
+// started).
+void AboveCore::MappedOverSlides() {
+    if (Has(Quirk::StacksNewLinkUnderSlides) && followed_ != 0) {
+        // Marco and Metacity answer the raise; Fluxbox raises the slides' transients with them
+        // when they are activated, active already or not.
+        Do(ActionKind::Raise);
+        Do(ActionKind::Activate, followed_);
+    }
+    if (Has(Quirk::FocusesNewWindowAnyway)) {
+        Step(HandBackOn::MappedOverSlides);
+    }
+}
+
 void AboveCore::LetGoOfSlides() {
     if (Has(Quirk::DropsAboveWithLink)) {
         Do(ActionKind::AskAbove); // a no-op where "above" stayed
     }
-    if (!Has(Quirk::TakesLinkAlong)) {
-        return;
-    }
-    if (bringBack_.phase == BringBack::LostAlong || Lost()) {
-        ShowAgain();
-        return;
-    }
-    // Slides that left full screen while in sight take nothing along; minimised, closed or still
-    // full screen (another window made active), the window manager may get to the timer only
-    // after the link went.
+    Step(BringBackOn::LetGo);
+}
+
+// Window managers minimise, hide or move a transient along with its window, and some leave it
+// so when the link goes: the timer would be lost for good. Once it no longer follows, it is shown
+// again; while it follows, bringing it back would bring the slides back too. Every change of the
+// bring-back's phase is made here.
+void AboveCore::Step(BringBackOn what) {
+    auto& bringBack = bringBack_;
+    const auto to = [&](BringBack phase, Millis wait = 0) {
+        bringBack.phase = phase;
+        bringBack.until = now_ + wait;
+    };
+    // Asked again, a bounded number of times; after that the window manager wants it so: left
+    // alone.
+    const auto showAgain = [&] {
+        if (AskToShowAgain()) {
+            to(BringBack::Asked, AnswerWait);
+        } else {
+            to(BringBack::Idle);
+        }
+    };
+    // Shown again: some window managers minimise it once more along with the slides it no
+    // longer follows (Metacity, now and then, just after showing it); for a while that is
+    // answered too.
+    const auto answered = [&] {
+        if (Has(Quirk::MinimisesAgainAfterShow)) {
+            to(BringBack::Grace, BringBackWait);
+        } else {
+            to(BringBack::Idle);
+        }
+    };
     const WindowFacts* slides = facts_->Of(lastFollowed_);
-    const bool leftFullScreen =
-        slides != nullptr && !slides->fullScreen && !slides->hidden && slides->viewable;
-    if (leftFullScreen) {
-        bringBack_.phase = BringBack::Idle;
-    } else {
-        bringBack_.phase = BringBack::Grace;
-        bringBack_.until = now_ + BringBackWait;
-    }
-}
 
-void AboveCore::TimerChanged() {
-    Update();
-    if (followed_ != 0) {
-        if (Lost() && Has(Quirk::TakesLinkAlong)) {
-            bringBack_.phase = BringBack::LostAlong;
+    switch (what) {
+    case BringBackOn::Stopped:
+        bringBack = {};
+        return;
+    case BringBackOn::Followed:
+        // A new loss may be brought back again; not while requests and links come in quick
+        // turns, which would be fighting the window manager again.
+        to(BringBack::Idle);
+        if (now_ >= bringBack.lastRequest + BringBackWait) {
+            bringBack.requests = 0;
+        }
+        return;
+    case BringBackOn::LetGo:
+        if (!Has(Quirk::TakesLinkAlong)) {
+            return;
+        }
+        if (bringBack.phase == BringBack::LostAlong || Lost()) {
+            showAgain();
+        } else if (slides != nullptr && !slides->fullScreen && !slides->hidden &&
+                   slides->viewable) {
+            // Slides that left full screen while in sight take nothing along.
+            to(BringBack::Idle);
+        } else {
+            // Minimised, closed or still full screen (another window made active): the window
+            // manager may get to the timer only after the link went.
+            to(BringBack::Grace, BringBackWait);
+        }
+        return;
+    case BringBackOn::TimerChanged:
+        if (followed_ != 0) {
+            if (Lost() && Has(Quirk::TakesLinkAlong)) {
+                to(BringBack::LostAlong);
+            }
+            return;
+        }
+        switch (bringBack.phase) {
+        case BringBack::Idle:
+            return;
+        case BringBack::LostAlong:
+            if (Lost()) {
+                showAgain();
+            }
+            return;
+        case BringBack::Grace:
+            // Lost again while the slides it let go of are minimised: the window manager's doing.
+            if (now_ < bringBack.until && Lost() && slides != nullptr && slides->hidden) {
+                showAgain();
+            }
+            return;
+        case BringBack::Asked:
+            // Until the window manager answers, asking again would fight it (FVWM answered a
+            // request with a minimise, and every minimise with a new request, every few ms).
+            if (!Lost()) {
+                answered();
+            }
+            return;
+        }
+        return;
+    case BringBackOn::Woken:
+        if (now_ < bringBack.until) {
+            return;
+        }
+        if (bringBack.phase == BringBack::Grace) {
+            to(BringBack::Idle);
+        } else if (bringBack.phase == BringBack::Asked) {
+            // No answer in time: asked again.
+            if (keptOnTop_ && followed_ == 0 && Lost()) {
+                showAgain();
+            } else {
+                answered();
+            }
         }
         return;
     }
-    switch (bringBack_.phase) {
-    case BringBack::Idle:
-        break;
-    case BringBack::LostAlong:
-        if (Lost()) {
-            ShowAgain();
-        }
-        break;
-    case BringBack::Grace: {
-        // Lost again while the slides it let go of are minimised: the window manager's doing.
-        const WindowFacts* slides = facts_->Of(lastFollowed_);
-        if (now_ < bringBack_.until && Lost() && slides != nullptr && slides->hidden) {
-            ShowAgain();
-        }
-        break;
-    }
-    case BringBack::Asked:
-        // Until the window manager answers, asking again would fight it (FVWM answered a
-        // request with a minimise, and every minimise with a new request, every few ms).
-        if (!Lost()) {
-            Answered();
-        }
-        break;
-    }
 }
 
-void AboveCore::ShowAgain() {
+// A request to show the timer again, unless as many were made as may be in this loss.
+bool AboveCore::AskToShowAgain() {
     if (bringBack_.requests >= MaxShowAgain) {
-        bringBack_.phase = BringBack::Idle; // the window manager wants it so: left alone
-        return;
+        return false;
     }
     ++bringBack_.requests;
     bringBack_.lastRequest = now_;
-    bringBack_.phase = BringBack::Asked;
-    bringBack_.until = now_ + AnswerWait;
     if (OnAnotherDesktop()) {
         Do(ActionKind::MoveToDesktop, 0, facts_->timer.currentDesktop);
         moveAsked_ = {.desktop = facts_->timer.currentDesktop, .at = now_};
@@ -392,48 +497,79 @@ void AboveCore::ShowAgain() {
     if (Minimised()) {
         Do(ActionKind::Unminimise);
     }
-}
-
-// Shown again: some window managers minimise it once more along with the slides it no longer
-// follows (Metacity, now and then, just after showing it); for a while that is answered too.
-void AboveCore::Answered() {
-    if (Has(Quirk::MinimisesAgainAfterShow)) {
-        bringBack_.phase = BringBack::Grace;
-        bringBack_.until = now_ + BringBackWait;
-    } else {
-        bringBack_.phase = BringBack::Idle;
-    }
-}
-
-// After the menu (or the dialog, or 取消置顶) it is checked at once, once the command chosen there
-// has run; after a link, when the timer is made active.
-void AboveCore::ArmHandBack(HandBackAfter after) {
-    handBack_ = {.pending = true, .after = after, .requests = 0, .until = now_ + HandBackWait};
-    if (after == HandBackAfter::Menu) {
-        handBack_.checkAt = now_;
-    }
+    return true;
 }
 
 // Clicked for its menu, or left through its dialog, the timer has the keyboard; once back from
 // there, the keyboard belongs to the full-screen slides again, or the presenter's next key goes
-// astray.
-void AboveCore::TryHandBack(bool woken) {
-    if (!handBack_.pending) {
+// astray. After the menu (or the dialog, or 取消置顶) it is checked at once, once the command
+// chosen there has run; after a link, when the timer is made active. Every change of the
+// hand-back's state is made here.
+void AboveCore::Step(HandBackOn what) {
+    auto& handBack = handBack_;
+    switch (what) {
+    case HandBackOn::MenuClosed:
+        handBack = {.state = HandBack::AfterMenu, .until = now_ + HandBackWait, .checkAt = now_};
+        return;
+    case HandBackOn::Linked:
+        handBack = {.state = HandBack::AfterLink, .until = now_ + HandBackWait};
+        return;
+    case HandBackOn::Stopped:
+        handBack = {};
+        return;
+    case HandBackOn::StoppedGivingBack:
+        // Until the window manager has answered, the timer made active again (its menu
+        // closing) gives it back again.
+        handBack = {.state = HandBack::AfterMenu,
+                    .requests = 1,
+                    .until = now_ + HandBackWait,
+                    .checkAt = now_ + HandBackRetry};
+        return;
+    case HandBackOn::MappedOverSlides:
+        // The keyboard the window manager gives it now is handed back too; made active already,
+        // maybe, the timer is kept waiting for the presenter's click.
+        if (handBack.state == HandBack::AfterLink) {
+            handBack.until = now_ + HandBackWait;
+        } else {
+            handBack = {.state = HandBack::AfterLink, .until = now_ + HandBackWait};
+        }
+        break; // checked below
+    case HandBackOn::Pressed:
+        // The presenter's own click: the keyboard a new link might have given the timer is
+        // the presenter's now (a right click opens the menu, whose closing gives it back).
+        if (handBack.state == HandBack::AfterLink) {
+            handBack = {};
+        }
+        return;
+    case HandBackOn::Woken:
+        if (!handBack.checkAt || now_ < *handBack.checkAt) {
+            if (handBack.state != HandBack::Idle && now_ >= handBack.until) {
+                handBack = {};
+            }
+            return;
+        }
+        handBack.checkAt.reset();
+        break; // checked below
+    case HandBackOn::ActiveChanged:
+        break; // checked below
+    }
+
+    if (handBack.state == HandBack::Idle) {
         return;
     }
     // The timer made active long after that is the presenter's own choice: it keeps the keyboard.
-    if (now_ >= handBack_.until) {
-        handBack_ = {};
+    if (now_ >= handBack.until) {
+        handBack = {};
         return;
     }
     if (facts_->menuOrDialogOpen) {
-        handBack_ = {}; // still in the menu or the dialog, whose closing asks again
+        handBack = {}; // still in the menu or the dialog, whose closing asks again
         return;
     }
     // No longer kept on top, it is given back once: the slides (or any other window) having it,
     // a timer made active again is the presenter's choice (from the task bar, say).
     if (!keptOnTop_ && facts_->active != 0 && !facts_->activeIsOurs) {
-        handBack_ = {};
+        handBack = {};
         return;
     }
     // Until then, whenever the timer is active: on a busy machine the window manager may make it
@@ -444,52 +580,30 @@ void AboveCore::TryHandBack(bool woken) {
     }
     const WindowFacts* slides = facts_->Of(keyboardFrom_);
     if (slides == nullptr || !slides->fullScreen || slides->hidden ||
-        handBack_.requests == MaxHandBackRequests) {
-        handBack_ = {};
+        handBack.requests == MaxHandBackRequests) {
+        handBack = {};
         return;
     }
     // Made active by a click on it, the timer opens its menu at once: not taken away from it.
-    if (handBack_.after == HandBackAfter::Link && handBack_.requests == 0 && !woken) {
-        if (!handBack_.checkAt) {
-            handBack_.checkAt = now_ + PressWait;
+    if (handBack.state == HandBack::AfterLink && handBack.requests == 0 &&
+        what != HandBackOn::Woken) {
+        if (!handBack.checkAt) {
+            handBack.checkAt = now_ + PressWait;
         }
         return;
     }
     Do(ActionKind::Activate, keyboardFrom_);
-    ++handBack_.requests;
-    handBack_.until = now_ + HandBackWait;
+    ++handBack.requests;
+    handBack.until = now_ + HandBackWait;
     // A window manager still busy with the click that opened the menu may drop the request
     // (Xfwm4 did, now and then): while the timer keeps the keyboard, ask again a little later.
-    handBack_.checkAt = now_ + HandBackRetry;
-}
-
-void AboveCore::Wake() {
-    if (handBack_.checkAt && now_ >= *handBack_.checkAt) {
-        handBack_.checkAt.reset();
-        TryHandBack(true);
-    }
-    if (handBack_.pending && now_ >= handBack_.until) {
-        handBack_ = {};
-    }
-    if (now_ < bringBack_.until) {
-        return;
-    }
-    if (bringBack_.phase == BringBack::Grace) {
-        bringBack_.phase = BringBack::Idle;
-    } else if (bringBack_.phase == BringBack::Asked) {
-        // No answer in time: asked again, a bounded number of times.
-        if (keptOnTop_ && followed_ == 0 && Lost()) {
-            ShowAgain();
-        } else {
-            Answered();
-        }
-    }
+    handBack.checkAt = now_ + HandBackRetry;
 }
 
 std::optional<Millis> AboveCore::NextWake() const {
     std::optional<Millis> wake;
     const auto consider = [&wake](Millis at) { wake = wake ? std::min(*wake, at) : at; };
-    if (handBack_.pending) {
+    if (handBack_.state != HandBack::Idle) {
         consider(handBack_.checkAt ? std::min(*handBack_.checkAt, handBack_.until)
                                    : handBack_.until);
     }
@@ -497,11 +611,6 @@ std::optional<Millis> AboveCore::NextWake() const {
         consider(bringBack_.until);
     }
     return wake;
-}
-
-bool AboveCore::Minimised() const {
-    const TimerFacts& timer = facts_->timer;
-    return !timer.viewable || timer.hidden || timer.iconic;
 }
 
 bool AboveCore::OnAnotherDesktop() const {
@@ -512,15 +621,6 @@ bool AboveCore::OnAnotherDesktop() const {
 
 bool AboveCore::Has(Quirk quirk) const {
     return ::Has(Row().quirks, quirk);
-}
-
-Route AboveCore::RouteNow() const {
-    return Row().route;
-}
-
-bool AboveCore::Links() const {
-    const Route route = RouteNow();
-    return route == Route::Link || route == Route::LinkAsUtility || route == Route::LinkOnceCovered;
 }
 
 void AboveCore::Do(ActionKind kind, WindowId window, std::uint32_t desktop) {

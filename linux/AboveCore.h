@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 using WindowId = std::uint32_t;
@@ -67,6 +68,9 @@ struct TimerFacts {
     WindowId linkedTo = 0;                      // WM_TRANSIENT_FOR as it is now
     bool utility = false;                       // typed a utility window now
 
+    // Out of sight where it is: not viewable, hidden or iconic.
+    bool Minimised() const { return !viewable || hidden || iconic; }
+
     bool operator==(const TimerFacts&) const = default;
 };
 
@@ -103,6 +107,7 @@ enum class ActionKind {
     MoveToDesktop, // a _NET_WM_DESKTOP request for `desktop`
     Unminimise,    // shown again where it was: iconify request, map, remove HIDDEN
     Activate,      // a _NET_ACTIVE_WINDOW request for `window`, on the user's behalf
+    MapUnfocused,  // its coming first map asks for no keyboard (a _NET_WM_USER_TIME of 0)
     // The XWayland routes, while kept on top (XWaylandRoutes.h).
     EnterOnScreenDisplay, // typed an on-screen display (KWin on Wayland)
     LeaveOnScreenDisplay,
@@ -111,6 +116,23 @@ enum class ActionKind {
     EnterUnmanaged, // override-redirect (wlroots)
     LeaveUnmanaged,
 };
+
+// What a route is, as the core asks it: one row per route (AboveCore.cpp), and no other place
+// where routes are told apart.
+struct RouteTraits {
+    Route route;
+    std::string_view name;  // as the code spells it (RouteName)
+    bool links = false;     // made transient for the active full-screen slides
+    bool asUtility = false; // typed a utility window while linked
+    // Linked only once the X server is seen drawing the slides over the timer: the restacking
+    // of the root's children is watched, and the stacking read with the facts.
+    bool watchesStacking = false;
+    // What the timer is made while kept on top, and made again after (the XWayland routes).
+    std::optional<ActionKind> enter;
+    std::optional<ActionKind> leave;
+};
+
+const RouteTraits& TraitsOf(Route route);
 
 struct Action {
     ActionKind kind = ActionKind::Raise;
@@ -160,20 +182,43 @@ class AboveCore {
     bool WantsRestacks() const;
     bool NeedsStacking() const;
     // Not kept on top, and nothing left to do: the window-system side may end.
-    bool Done() const { return !keptOnTop_ && !handBack_.pending; }
+    bool Done() const { return !keptOnTop_ && handBack_.state == HandBack::Idle; }
     const DesktopRow& Row() const { return rows_[static_cast<std::size_t>(desktop_)]; }
 
   private:
+    // Showing the timer again where the window manager took it along with the slides.
     enum class BringBack {
         Idle,      // nothing to bring back
         LostAlong, // lost while following the slides: shown again once it lets go
         Grace,     // until `until`, a loss while the slides are minimised is the WM's doing
         Asked,     // asked to show it again; the answer is awaited until `until`
     };
+    enum class BringBackOn {
+        Followed,     // it follows slides, after following none
+        TimerChanged, // the timer's own state changed
+        LetGo,        // the link to the slides went
+        Woken,
+        Stopped, // no longer kept on top
+    };
+
+    // The keyboard back to the slides after the timer's menu or dialog, or a new link.
+    enum class HandBack {
+        Idle,
+        AfterMenu, // the menu or dialog closed (or 取消置顶 given it back): checked at checkAt
+        AfterLink, // a new link may have given it the keyboard: checked once the timer is active
+    };
+    enum class HandBackOn {
+        MenuClosed,
+        Linked,
+        Stopped,
+        StoppedGivingBack, // no longer kept on top, the slides asked to take the keyboard back
+        Pressed,           // the presenter's own click on the timer
+        MappedOverSlides,  // started over the slides, mapped at last
+        ActiveChanged,
+        Woken,
+    };
 
     void LearnDesktop(Desktop desktop);
-    void EnterRoute();
-    void LeaveRoute();
     void Start();
     void Stop();
     void WatchActive();
@@ -183,19 +228,15 @@ class AboveCore {
     void Follow(WindowId target);
     void WriteLink();
     void LetGoOfSlides();
-    void TimerChanged();
-    void ShowAgain();
-    void Answered();
-    enum class HandBackAfter { Menu, Link };
-    void ArmHandBack(HandBackAfter after);
-    void TryHandBack(bool woken);
-    void Wake();
-    bool Minimised() const;
+    void MappedOverSlides();
+    void Step(BringBackOn what);
+    bool AskToShowAgain();
+    void Step(HandBackOn what);
+    bool Minimised() const { return facts_->timer.Minimised(); }
     bool OnAnotherDesktop() const;
     bool Lost() const { return Minimised() || OnAnotherDesktop(); }
     bool Has(Quirk quirk) const;
-    Route RouteNow() const;
-    bool Links() const;
+    const RouteTraits& Traits() const { return TraitsOf(Row().route); }
     void Do(ActionKind kind, WindowId window = 0, std::uint32_t desktop = 0);
     std::optional<Millis> NextWake() const;
 
@@ -211,6 +252,8 @@ class AboveCore {
     WindowId active_ = 0;      // the active window while it is watched, not one of ours
     WindowId followed_ = 0;    // what the link names now
     WindowId lastFollowed_ = 0;
+    // Started over full-screen slides, not yet seen mapped (MappedOverSlides).
+    bool startedOverSlides_ = false;
     // The last active window not ours, where the keyboard goes back after the timer's menu or
     // dialog: on its way from the slides to the timer it may pass through no active window at
     // all (Xfwm4, now and then), which leaves active_ empty.
@@ -230,10 +273,9 @@ class AboveCore {
     } bringBack_;
 
     struct {
-        bool pending = false; // menu or dialog closed, link written, or let go: keyboard back
-        HandBackAfter after = HandBackAfter::Menu;
+        HandBack state = HandBack::Idle;
         int requests = 0; // asked of the window manager since then
-        Millis until = 0;
+        Millis until = 0; // given up then
         std::optional<Millis> checkAt;
     } handBack_;
 };

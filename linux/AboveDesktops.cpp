@@ -32,63 +32,117 @@ using enum Quirk;
 // on purpose). On every linking row: a lost timer is the worst fault, and this acts only on one.
 constexpr Quirks NeverLost = TakesLinkAlong | MinimisesAgainAfterShow;
 
-constexpr std::array Rows{
+constexpr std::array<DesktopRow, static_cast<std::size_t>(Desktop::Count)> Rows{{
     // Not measured: everything any linking window manager needed.
-    DesktopRow{Desktop::Unknown, "unknown", Route::LinkOnceCovered,
-               NeverLost | RaisesLinkOnlyWhenAsked | DropsAboveWithLink | FocusesNewLink |
-                   RaisesSlidesOverLink,
-               "as IceWM, FVWM and awesome"},
-    DesktopRow{Desktop::Openbox, "Openbox", Route::Link, NeverLost,
-               "tests/e2e test_slide_show, test_fullscreen (ctest e2e)"},
+    {.desktop = Desktop::Unknown,
+     .name = "unknown",
+     .route = Route::LinkOnceCovered,
+     .quirks = NeverLost | RaisesLinkOnlyWhenAsked | DropsAboveWithLink | FocusesNewLink |
+               RaisesSlidesOverLink | FocusesNewWindowAnyway | StacksNewLinkUnderSlides,
+     .scene = "as IceWM, FVWM and awesome"},
+    {.desktop = Desktop::Openbox,
+     .name = "Openbox",
+     .route = Route::Link,
+     .quirks = NeverLost,
+     .scene = "tests/e2e test_slide_show, test_fullscreen (ctest e2e)"},
     // The raise after the link: measured by hand when the link was first built; no scene fails
     // without it today. "Above" is gone from the timer while it is linked (seen in the traces).
-    DesktopRow{Desktop::Fluxbox, "Fluxbox", Route::Link,
-               NeverLost | RaisesLinkOnlyWhenAsked | DropsAboveWithLink,
-               "tests/e2e test_slide_show (ctest e2e-fluxbox)"},
-    DesktopRow{Desktop::KWinX11, "KWin", Route::Link, NeverLost,
-               "tests/e2e test_slide_show (ctest e2e-kwin_x11)"},
+    // Started after the slides, the timer linked before it was mapped stayed under them.
+    {.desktop = Desktop::Fluxbox,
+     .name = "Fluxbox",
+     .route = Route::Link,
+     .quirks = NeverLost | RaisesLinkOnlyWhenAsked | DropsAboveWithLink | StacksNewLinkUnderSlides,
+     .scene = "tests/e2e test_slide_show (ctest e2e-fluxbox)"},
+    {.desktop = Desktop::KWinX11,
+     .name = "KWin",
+     .route = Route::Link,
+     .quirks = NeverLost,
+     .scene = "tests/e2e test_slide_show (ctest e2e-kwin_x11)"},
     // Marco is Metacity's fork and is given its habit of focusing a new link, which no Marco scene
-    // has shown yet.
-    DesktopRow{Desktop::Marco, "Marco", Route::LinkAsUtility, NeverLost | FocusesNewLink,
-               "tests/e2e test_slide_show (ctest e2e-marco)"},
+    // has shown yet. Started after the slides, the timer linked to them stayed under them.
+    {.desktop = Desktop::Marco,
+     .name = "Marco",
+     .route = Route::LinkAsUtility,
+     .quirks = NeverLost | FocusesNewLink | StacksNewLinkUnderSlides,
+     .scene = "tests/e2e test_slide_show (ctest e2e-marco)"},
     // Without the keyboard handed back after the link, the timer brought along to the slides'
-    // desktop kept it.
-    DesktopRow{Desktop::Metacity, "Metacity", Route::LinkAsUtility, NeverLost | FocusesNewLink,
-               "tests/e2e test_slide_show (ctest e2e-metacity)"},
-    DesktopRow{Desktop::Xfwm4, "Xfwm4", Route::AboveIsEnough, 0,
-               "tests/e2e test_fullscreen, test_slide_show (ctest e2e-xfwm4)"},
-    DesktopRow{Desktop::MutterX11, "Mutter", Route::AboveIsEnough, 0,
-               "tests/e2e test_slide_show (ctest e2e-mutter)"},
+    // desktop kept it. Started after the slides, the timer linked to them stayed under them.
+    {.desktop = Desktop::Metacity,
+     .name = "Metacity",
+     .route = Route::LinkAsUtility,
+     .quirks = NeverLost | FocusesNewLink | StacksNewLinkUnderSlides,
+     .scene = "tests/e2e test_slide_show (ctest e2e-metacity)"},
+    {.desktop = Desktop::Xfwm4,
+     .name = "Xfwm4",
+     .route = Route::AboveIsEnough,
+     .quirks = {},
+     .scene = "tests/e2e test_fullscreen, test_slide_show (ctest e2e-xfwm4)"},
+    {.desktop = Desktop::MutterX11,
+     .name = "Mutter",
+     .route = Route::AboveIsEnough,
+     .quirks = {},
+     .scene = "tests/e2e test_slide_show (ctest e2e-mutter)"},
     // Without "above" asked for again, or without the raise, the timer stayed under the slides.
-    DesktopRow{Desktop::IceWM, "IceWM", Route::LinkOnceCovered,
-               NeverLost | DropsAboveWithLink | RaisesSlidesOverLink,
-               "tests/e2e test_slide_show (ctest e2e-icewm)"},
+    // It reads no user time from the window the toolkit names for it: started after the slides,
+    // the timer had the keyboard until it handed it back.
+    {.desktop = Desktop::IceWM,
+     .name = "IceWM",
+     .route = Route::LinkOnceCovered,
+     .quirks = NeverLost | DropsAboveWithLink | RaisesSlidesOverLink | FocusesNewWindowAnyway,
+     .scene = "tests/e2e test_slide_show (ctest e2e-icewm)"},
     // FVWM shows no "above" in the window's state: whether it drops it cannot be read; kept.
-    DesktopRow{Desktop::Fvwm, "FVWM", Route::LinkOnceCovered, NeverLost | DropsAboveWithLink,
-               "tests/e2e test_slide_show (ctest e2e-fvwm)"},
-    // Without "above" asked for again the timer stayed under the slides.
-    DesktopRow{Desktop::Awesome, "awesome", Route::LinkOnceCovered,
-               NeverLost | DropsAboveWithLink | RestacksOnlyOnStateChange,
-               "tests/e2e test_slide_show (ctest e2e-awesome)"},
-    DesktopRow{Desktop::Jwm, "JWM", Route::None, 0,
-               "tests/e2e test_slide_show: the slides cover it (ctest e2e-jwm)"},
-    DesktopRow{Desktop::I3, "i3", Route::None, 0, "none: i3 is not among the tested desktops"},
+    {.desktop = Desktop::Fvwm,
+     .name = "FVWM",
+     .route = Route::LinkOnceCovered,
+     .quirks = NeverLost | DropsAboveWithLink,
+     .scene = "tests/e2e test_slide_show (ctest e2e-fvwm)"},
+    // Without "above" asked for again the timer stayed under the slides. Its rules focus every
+    // new window: started after the slides, the timer had the keyboard until it handed it back.
+    {.desktop = Desktop::Awesome,
+     .name = "awesome",
+     .route = Route::LinkOnceCovered,
+     .quirks = NeverLost | DropsAboveWithLink | RestacksOnlyOnStateChange | FocusesNewWindowAnyway,
+     .scene = "tests/e2e test_slide_show (ctest e2e-awesome)"},
+    {.desktop = Desktop::Jwm,
+     .name = "JWM",
+     .route = Route::None,
+     .quirks = {},
+     .scene = "tests/e2e test_slide_show: the slides cover it (ctest e2e-jwm)"},
+    {.desktop = Desktop::I3,
+     .name = "i3",
+     .route = Route::None,
+     .quirks = {},
+     .scene = "none: i3 is not among the tested desktops"},
     // Typed an on-screen display, KWin puts it in the layer above the active full-screen window;
     // it takes no keyboard meanwhile, so the slides keep it through its menu.
-    DesktopRow{Desktop::KWinWayland, "KWin on Wayland", Route::OnScreenDisplay, 0,
-               "tests/wayland test_wayland (ctest wayland-kwin)"},
+    {.desktop = Desktop::KWinWayland,
+     .name = "KWin on Wayland",
+     .route = Route::OnScreenDisplay,
+     .quirks = {},
+     .scene = "tests/wayland test_wayland (ctest wayland-kwin)"},
     // Mutter keeps "above" X windows over Wayland's full-screen windows too; taking no focus, the
     // timer leaves the keyboard with the slides through its menu.
-    DesktopRow{Desktop::GnomeWayland, "GNOME on Wayland", Route::AboveTakingNoFocus, 0,
-               "tests/wayland test_wayland (ctest wayland-gnome)"},
+    {.desktop = Desktop::GnomeWayland,
+     .name = "GNOME on Wayland",
+     .route = Route::AboveTakingNoFocus,
+     .quirks = {},
+     .scene = "tests/wayland test_wayland (ctest wayland-gnome)"},
     // sway draws override-redirect X windows above everything, full-screen windows included.
-    DesktopRow{Desktop::Wlroots, "wlroots (sway)", Route::Unmanaged, 0,
-               "tests/wayland test_wayland (ctest wayland-sway)"},
+    {.desktop = Desktop::Wlroots,
+     .name = "wlroots (sway)",
+     .route = Route::Unmanaged,
+     .quirks = {},
+     .scene = "tests/wayland test_wayland (ctest wayland-sway)"},
     // Weston's full-screen windows cover every X window, whatever it is typed or asks for.
-    DesktopRow{Desktop::Weston, "Weston", Route::None, 0,
-               "tests/wayland test_wayland: the slides cover it (ctest wayland-weston)"},
-};
+    {.desktop = Desktop::Weston,
+     .name = "Weston",
+     .route = Route::None,
+     .quirks = {},
+     .scene = "tests/wayland test_wayland: the slides cover it (ctest wayland-weston)"},
+}};
 
+// The table has a row for every desktop: one without its own leaves an empty row at the end,
+// which names the first desktop, not its own.
 static_assert(
     [] {
         for (std::size_t i = 0; i < Rows.size(); ++i) {
@@ -160,28 +214,6 @@ Desktop GuessDesktop(std::string_view windowManager, bool waylandSession) {
         return Desktop::Awesome;
     }
     return Desktop::Unknown;
-}
-
-std::string_view RouteName(Route route) {
-    switch (route) {
-    case Route::AboveIsEnough:
-        return "AboveIsEnough";
-    case Route::Link:
-        return "Link";
-    case Route::LinkAsUtility:
-        return "LinkAsUtility";
-    case Route::LinkOnceCovered:
-        return "LinkOnceCovered";
-    case Route::AboveTakingNoFocus:
-        return "AboveTakingNoFocus";
-    case Route::OnScreenDisplay:
-        return "OnScreenDisplay";
-    case Route::Unmanaged:
-        return "Unmanaged";
-    case Route::None:
-        return "None";
-    }
-    return "?";
 }
 
 std::span<const DesktopRow> DesktopRows() {

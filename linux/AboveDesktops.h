@@ -28,6 +28,7 @@ enum class Desktop {
     GnomeWayland,
     Wlroots, // sway and the other wlroots compositors
     Weston,
+    Count, // not a desktop: how many there are, for the table's size
 };
 
 // The desktop, from the name the window manager gives on its check window (_NET_WM_NAME of
@@ -35,7 +36,8 @@ enum class Desktop {
 // XDG_SESSION_TYPE=wayland).
 Desktop GuessDesktop(std::string_view windowManager, bool waylandSession);
 
-// How the timer stays above the active full-screen slides while it is kept on top.
+// How the timer stays above the active full-screen slides while it is kept on top; what each
+// route does is said once, in its traits (AboveCore.h).
 enum class Route {
     AboveIsEnough,   // the window manager keeps "above" windows over full-screen ones
     Link,            // made transient for the slides (WM_TRANSIENT_FOR), stacked above them
@@ -47,9 +49,11 @@ enum class Route {
     OnScreenDisplay,    // typed an on-screen display (KWin's layer above full screen) while on top
     Unmanaged,          // override-redirect while on top (wlroots draws those above full screen)
     None,               // nothing a program can do lifts it: the timer leaves the slides alone
+    Count,              // not a route: how many there are, for the table of traits
 };
 
-// The route's name as the code spells it ("LinkAsUtility"), as the desktops page writes it.
+// The route's name as the code spells it ("LinkAsUtility"), as the desktops page writes it; kept
+// with the route's traits (AboveCore.cpp).
 std::string_view RouteName(Route route);
 
 // A window manager's habit that needs an answer; each row names those it has.
@@ -71,6 +75,13 @@ enum class Quirk : std::uint32_t {
     // Restacks only when a state changes or the focus moves, not when the link goes: letting go
     // for good, "above" is asked for and taken back so that the slides cover the timer at once.
     RestacksOnlyOnStateChange = 1u << 6,
+    // Gives a new window the keyboard even over active full-screen slides and when it asked for
+    // none at its first map: started over the slides, the timer hands it back to them.
+    FocusesNewWindowAnyway = 1u << 7,
+    // Stacks a new window linked to the active full-screen slides under them, taking no
+    // keyboard: started over the slides, the timer asks to be raised once it is mapped, and the
+    // slides to be activated again.
+    StacksNewLinkUnderSlides = 1u << 8,
 };
 
 using Quirks = std::uint32_t;
@@ -93,7 +104,8 @@ struct DesktopRow {
     std::string_view scene; // the end-to-end scene that proves the row
 };
 
-// Every desktop, one row each, in the order of the enum.
+// Every desktop, one row each, in the order of the enum (a desktop without its row does not
+// compile).
 std::span<const DesktopRow> DesktopRows();
 const DesktopRow& RowOf(Desktop desktop);
 // The desktop a row's name names, or Unknown; for reading traces back.

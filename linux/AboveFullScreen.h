@@ -1,34 +1,40 @@
 #pragma once
 
-// Keeps an always-on-top window visible above a full-screen slide show, on X11 and on XWayland.
-// The decisions are the core's (AboveCore.h: a state machine, one row per desktop in
-// AboveDesktops.h); this side only turns X events into events with facts, carries out the
-// actions the core decides on, and wakes it when it asks. It goes on past 取消置顶 for as long as
-// the core still has something to do (the keyboard back to the slides), then ends.
+// Keeps the program's windows that are kept on top visible above a full-screen slide show, on X11
+// and on XWayland. The decisions are the core's (AboveCore.h: a state machine, one row per desktop
+// in AboveDesktops.h); this side only turns X events into events with facts, carries out the
+// actions the core decides on, and wakes it when it asks. For a window it goes on past 取消置顶 for
+// as long as the core still has something to do (the keyboard back to the slides), then ends.
 // With DEFENCE_TIMER_ABOVE_TRACE naming a file, each event with its facts and each decision is
 // appended there, one line each (AboveTrace.h). Elsewhere (a native Wayland platform) it does
-// nothing. The Linux entry point makes it the Qt forms' stay-on-top companion.
+// nothing.
 
 #include "StayOnTop.h"
 
-#include <QPointer>
+#include <QObject>
 
 #include <memory>
+#include <vector>
 
 class QWindow;
 class AboveSession;
 
-class AboveFullScreen : public StayOnTopCompanion {
+// The Qt forms' stay-on-top companion while it lives; made by the Linux entry point once the
+// application object exists, and ended before it.
+class AboveFullScreen : public QObject {
   public:
-    // Starts keeping a shown top-level window above the slides; null unless the platform is X11.
-    static std::unique_ptr<AboveFullScreen> Start(QWindow* window);
-    // The window is no longer kept on top (or no longer shown): whatever was changed is undone.
+    AboveFullScreen();
     ~AboveFullScreen() override;
     AboveFullScreen(const AboveFullScreen&) = delete;
     AboveFullScreen& operator=(const AboveFullScreen&) = delete;
 
+    // Keeps a shown top-level window above the slides while the companion lives; null unless the
+    // platform is X11.
+    std::unique_ptr<StayOnTopCompanion> KeepAbove(QWindow* window);
+
   private:
-    AboveFullScreen(AboveSession* session, QWindow* window);
-    QPointer<AboveSession> session_;
-    QPointer<QWindow> window_;
+    void EndWhenDone(AboveSession* session);
+
+    // One for each window kept on top, or still handing the keyboard back after.
+    std::vector<std::unique_ptr<AboveSession>> sessions_;
 };

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <istream>
 #include <stdexcept>
 
@@ -36,6 +37,7 @@ constexpr std::array ActionNames{
     std::pair{ActionKind::MoveToDesktop, std::string_view("MoveToDesktop")},
     std::pair{ActionKind::Unminimise, std::string_view("Unminimise")},
     std::pair{ActionKind::Activate, std::string_view("Activate")},
+    std::pair{ActionKind::MapUnfocused, std::string_view("MapUnfocused")},
     std::pair{ActionKind::EnterOnScreenDisplay, std::string_view("EnterOnScreenDisplay")},
     std::pair{ActionKind::LeaveOnScreenDisplay, std::string_view("LeaveOnScreenDisplay")},
     std::pair{ActionKind::EnterNoFocus, std::string_view("EnterNoFocus")},
@@ -425,4 +427,30 @@ std::vector<TraceStep> ReadTrace(std::istream& in) {
                                  ": an event without a decision");
     }
     return steps;
+}
+
+TraceFile::TraceFile(std::string_view about) {
+    const char* path = std::getenv("DEFENCE_TIMER_ABOVE_TRACE");
+    if (path == nullptr || *path == '\0') {
+        return;
+    }
+    file_ = std::fopen(path, "ae");
+    if (file_ != nullptr) {
+        std::setvbuf(file_, nullptr, _IOLBF, 0);
+        std::fprintf(file_, "%.*s: %.*s\n", static_cast<int>(SessionLine.size()),
+                     SessionLine.data(), static_cast<int>(about.size()), about.data());
+    }
+}
+
+TraceFile::~TraceFile() {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+    }
+}
+
+void TraceFile::Write(const Event& event, const Facts& facts, const Decision& decision) {
+    if (file_ != nullptr) {
+        std::fprintf(file_, "%s\n%s\n", FormatEvent(event, facts).c_str(),
+                     FormatDecision(facts.now, decision).c_str());
+    }
 }

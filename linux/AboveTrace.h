@@ -13,6 +13,7 @@
 
 #include "AboveCore.h"
 
+#include <cstdio>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -47,3 +48,19 @@ inline constexpr std::string_view SessionLine = "# session";
 
 // Throws std::runtime_error naming the line that cannot be read.
 std::vector<TraceStep> ReadTrace(std::istream& in);
+
+// The file DEFENCE_TIMER_ABOVE_TRACE names, when it names one: appended to a line at a time
+// (other processes may write there too), from a session line saying what the session is about.
+class TraceFile {
+  public:
+    explicit TraceFile(std::string_view about);
+    ~TraceFile();
+    TraceFile(const TraceFile&) = delete;
+    TraceFile& operator=(const TraceFile&) = delete;
+
+    // An event with the facts read for it, and what was decided.
+    void Write(const Event& event, const Facts& facts, const Decision& decision);
+
+  private:
+    std::FILE* file_ = nullptr;
+};

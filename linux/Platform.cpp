@@ -136,9 +136,8 @@ PlatformChoice ChoosePlatform(const DisplayEnvironment& environment) {
     if (hasX11 && Installed(environment, "xcb")) {
         PlatformChoice choice{.Starts = true, .Plugin = "xcb", .SetQtPlatform = "xcb"};
         if (!desktopKeys.empty() && desktopFirst != "xcb") {
-            const bool waylandSession = hasWayland || environment.SessionType == "wayland";
             const std::string where =
-                waylandSession
+                IsWaylandSession(environment)
                     ? "the timer runs through XWayland (DISPLAY=" + x11 +
                           "), the only way it stays above the slides; -platform "
                           "wayland runs it as a Wayland window"
@@ -220,6 +219,15 @@ std::string X11DisplayFailedMessage(std::string_view display, std::string_view s
     message += "; start it as the desktop's user from its session, or set DISPLAY and XAUTHORITY "
                "to a display this user may use";
     return message;
+}
+
+bool IsWaylandSession(const DisplayEnvironment& environment) {
+    return !environment.WaylandDisplay.empty() || environment.SessionType == "wayland";
+}
+
+bool IsWaylandSession() {
+    return IsWaylandSession({.WaylandDisplay = Variable("WAYLAND_DISPLAY"),
+                             .SessionType = Variable("XDG_SESSION_TYPE")});
 }
 
 std::string WaylandDisplayFailedMessage(std::string_view display) {

@@ -37,6 +37,12 @@ struct PlatformChoice {
 
 PlatformChoice ChoosePlatform(const DisplayEnvironment& environment);
 
+// A Wayland session: WAYLAND_DISPLAY names a compositor, or XDG_SESSION_TYPE says so. The second
+// reads the process environment, for what is decided once the toolkit runs (through XWayland,
+// the variables stay as the session set them).
+bool IsWaylandSession(const DisplayEnvironment& environment);
+bool IsWaylandSession();
+
 // The value of the last "-platform NAME" (or "--platform NAME") among the arguments, as the
 // toolkit reads them; with it, the name of the plugin folder "-platformpluginpath" gives.
 struct PlatformArguments {

@@ -1,5 +1,7 @@
 #include "XWaylandRoutes.h"
 
+#include "XServer.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -9,11 +11,9 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 
 XWaylandRoutes::XWaylandRoutes(xcb_connection_t* connection, QWindow* timer)
-    : connection_(connection), timer_(timer) {}
+    : connection_(connection), atoms_(AtomsOf(connection)), timer_(timer) {}
 
 // Ended with the session (the program quitting, or nothing left to do after 取消置顶): the route
 // was left already, or the window goes with the program.
@@ -28,7 +28,7 @@ void XWaylandRoutes::EnterOnScreenDisplay() {
     }
     timer_->setFlag(Qt::WindowDoesNotAcceptFocus, true);
     // A compositor without the on-screen display type takes the next one.
-    SetTypes({"_KDE_NET_WM_WINDOW_TYPE_ON_SCREEN_DISPLAY", "_NET_WM_WINDOW_TYPE_NORMAL"});
+    SetTypes({atoms_.wmWindowTypeOnScreenDisplay, atoms_.wmWindowTypeNormal});
     SetOn(On::OnScreenDisplay);
     if (!timer_->isExposed()) {
         MapPainted();
@@ -90,7 +90,7 @@ void XWaylandRoutes::LeaveOnScreenDisplay() {
         return;
     }
     timer_->setFlag(Qt::WindowDoesNotAcceptFocus, false);
-    SetTypes({"_NET_WM_WINDOW_TYPE_NORMAL"});
+    SetTypes({atoms_.wmWindowTypeNormal});
     SetOn(On::Managed);
     DropBackground();
 }
@@ -124,7 +124,7 @@ void XWaylandRoutes::EnterUnmanaged() {
         return;
     }
     timer_->setFlag(Qt::X11BypassWindowManagerHint, true);
-    SetTypes({"_NET_WM_WINDOW_TYPE_NOTIFICATION"});
+    SetTypes({atoms_.wmWindowTypeNotification});
     SetOn(On::Unmanaged);
     Remap();
 }
@@ -138,7 +138,7 @@ void XWaylandRoutes::LeaveUnmanaged() {
     }
     StopFollowing();
     timer_->setFlag(Qt::X11BypassWindowManagerHint, false);
-    SetTypes({"_NET_WM_WINDOW_TYPE_UTILITY"});
+    SetTypes({atoms_.wmWindowTypeUtility});
     SetUserTime(0);
     SetOn(On::Managed);
     Remap();
@@ -317,30 +317,14 @@ void XWaylandRoutes::StopFollowing() {
     followers_.clear();
 }
 
-std::uint32_t XWaylandRoutes::Atom(const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection_,
-        xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-        nullptr);
-    const std::uint32_t atom = reply != nullptr ? reply->atom : std::uint32_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
-
-void XWaylandRoutes::SetTypes(std::initializer_list<const char*> types) {
-    std::vector<std::uint32_t> atoms;
-    for (const char* type : types) {
-        atoms.push_back(Atom(type));
-    }
-    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE,
-                        static_cast<std::uint32_t>(timer_->winId()), Atom("_NET_WM_WINDOW_TYPE"),
-                        XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(atoms.size()), atoms.data());
+void XWaylandRoutes::SetTypes(std::initializer_list<std::uint32_t> types) {
+    SetProperty(connection_, static_cast<std::uint32_t>(timer_->winId()), atoms_.wmWindowType,
+                XCB_ATOM_ATOM, Values(types));
 }
 
 void XWaylandRoutes::SetUserTime(std::uint32_t time) {
-    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE,
-                        static_cast<std::uint32_t>(timer_->winId()), Atom("_NET_WM_USER_TIME"),
-                        XCB_ATOM_CARDINAL, 32, 1, &time);
+    SetProperty(connection_, static_cast<std::uint32_t>(timer_->winId()), atoms_.wmUserTime,
+                XCB_ATOM_CARDINAL, {time});
 }
 
 // On the X server directly: hidden through the toolkit, the form would take itself for hidden and

@@ -26,6 +26,8 @@
 #include <initializer_list>
 #include <vector>
 
+struct Atoms;
+
 class XWaylandRoutes : public QObject {
   public:
     XWaylandRoutes(xcb_connection_t* connection, QWindow* timer);
@@ -47,10 +49,9 @@ class XWaylandRoutes : public QObject {
     enum class On { Managed, NoFocus, OnScreenDisplay, Unmanaged };
 
     void SetOn(On on);
-    void SetTypes(std::initializer_list<const char*> types);
+    void SetTypes(std::initializer_list<std::uint32_t> types);
     void SetUserTime(std::uint32_t time);
     void Remap();
-    std::uint32_t Atom(const char* name);
     void Follow(QWindow* window);
     void StopFollowing();
     void TakeKeyboard(QWindow* window);
@@ -59,6 +60,7 @@ class XWaylandRoutes : public QObject {
     void DropBackground();
 
     xcb_connection_t* connection_;
+    const Atoms& atoms_;
     QPointer<QWindow> timer_;
     On on_ = On::Managed;
     std::uint32_t background_ = 0; // the count painted before the timer is mapped

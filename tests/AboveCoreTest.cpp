@@ -1,4 +1,5 @@
 #include "AboveCore.h"
+#include "AboveDecisions.h"
 #include "AboveTrace.h"
 
 #include <gtest/gtest.h>
@@ -100,39 +101,17 @@ class Desk {
     std::string log; // the trace so far, for failure messages
 };
 
-int Count(const Decision& decision, ActionKind kind) {
-    return static_cast<int>(std::count_if(decision.actions.begin(), decision.actions.end(),
-                                          [kind](const Action& a) { return a.kind == kind; }));
-}
-
-bool Did(const Decision& decision, ActionKind kind, WindowId window = 0) {
-    return std::any_of(decision.actions.begin(), decision.actions.end(), [&](const Action& a) {
-        return a.kind == kind && (window == 0 || a.window == window);
-    });
-}
-
-TEST(AboveCore, EachRouteLinksTheTimerToTheActiveFullScreenSlidesAsItNeeds) {
-    struct Case {
-        Desktop desktop;
-        bool links;
-        bool asUtility;
-        bool raises;
-    };
-    // Raised: after the link where only asked for it restacks it (Fluxbox, and where nothing is
-    // known), or once the slides are seen over it (IceWM's restacking, as SlidesShown sends).
-    const Case cases[] = {
-        {Desktop::Openbox, true, false, false},      {Desktop::Fluxbox, true, false, true},
-        {Desktop::KWinX11, true, false, false},      {Desktop::Marco, true, true, false},
-        {Desktop::Metacity, true, true, false},      {Desktop::IceWM, true, false, true},
-        {Desktop::Fvwm, true, false, false},         {Desktop::Awesome, true, false, false},
-        {Desktop::Unknown, true, false, true},       {Desktop::Wlroots, false, false, false},
-        {Desktop::Xfwm4, false, false, false},       {Desktop::MutterX11, false, false, false},
-        {Desktop::Jwm, false, false, false},         {Desktop::I3, false, false, false},
-        {Desktop::KWinWayland, false, false, false}, {Desktop::GnomeWayland, false, false, false},
-        {Desktop::Weston, false, false, false},
-    };
-    for (const Case& c : cases) {
-        Desk desk(c.desktop);
+TEST(AboveCore, EachDesktopLinksTheTimerToTheActiveFullScreenSlidesAsItsRouteSays) {
+    for (const DesktopRow& row : DesktopRows()) {
+        const RouteTraits& route = TraitsOf(row.route);
+        // Raised: after the link where only asked for it restacks it (Fluxbox, and where nothing
+        // is known), or, linked once the slides were seen over it, when they are raised over it
+        // again (IceWM; SlidesShown's restacking).
+        const bool raises =
+            route.links &&
+            (Has(row.quirks, Quirk::RaisesLinkOnlyWhenAsked) ||
+             (route.watchesStacking && Has(row.quirks, Quirk::RaisesSlidesOverLink)));
+        Desk desk(row.desktop);
         desk.SlidesShown();
         bool linked = false;
         bool utility = false;
@@ -144,9 +123,9 @@ TEST(AboveCore, EachRouteLinksTheTimerToTheActiveFullScreenSlidesAsItNeeds) {
             utility = utility || Did(step.decided, MarkUtility);
             raised = raised || Did(step.decided, Raise);
         }
-        EXPECT_EQ(linked, c.links) << RowOf(c.desktop).name << "\n" << desk.log;
-        EXPECT_EQ(utility, c.asUtility) << RowOf(c.desktop).name;
-        EXPECT_EQ(raised, c.raises) << RowOf(c.desktop).name;
+        EXPECT_EQ(linked, route.links) << row.name << "\n" << desk.log;
+        EXPECT_EQ(utility, route.asUtility) << row.name;
+        EXPECT_EQ(raised, raises) << row.name;
     }
 }
 
@@ -366,6 +345,103 @@ TEST(AboveCore, FollowingSlidesAgainAllowsANewBringBack) {
     }
 }
 
+// Started after the slides, the timer took the keyboard from them under Openbox (and Muffin and
+// ukwm): the next key went to the timer.
+TEST(AboveCore, StartedOverActiveFullScreenSlidesTheTimerAsksForNoKeyboardWhenFirstMapped) {
+    struct Case {
+        const char* what;
+        WindowId active;
+        bool fullScreen;
+        bool mapped; // shown already: kept on top again (置顶显示)
+        bool asks;
+    };
+    const Case cases[] = {
+        {"over full-screen slides", Slides, true, false, true},
+        {"over an ordinary window", Editor, false, false, false},
+        {"over windowed slides", Slides, false, false, false},
+        {"with nothing active", 0, false, false, false},
+        {"kept on top again over full-screen slides", Slides, true, true, false},
+    };
+    for (const Desktop desktop : {Desktop::Openbox, Desktop::Xfwm4, Desktop::Awesome, Desktop::Jwm,
+                                  Desktop::Unknown, Desktop::KWinWayland}) {
+        for (const Case& c : cases) {
+            Desk desk(desktop);
+            desk.facts.timer.viewable = c.mapped;
+            desk.slides.fullScreen = c.fullScreen;
+            desk.facts.active = c.active;
+            EXPECT_EQ(Did(desk.Send(EventKind::Start), MapUnfocused), c.asks)
+                << RowOf(desktop).name << ", " << c.what << "\n"
+                << desk.log;
+        }
+    }
+}
+
+// Awesome gives every new window the keyboard, whatever it asked for: handed back once mapped,
+// however late that is, unless the presenter clicked the timer first.
+TEST(AboveCore, StartedOverSlidesWhereTheNewWindowGetsTheKeyboardAnywayItIsHandedBack) {
+    for (const Millis mappedAfter : {Millis{0}, Millis{5000}}) {
+        // Its state written by the window manager before or after it is made active.
+        for (const bool activeFirst : {false, true}) {
+            for (const bool clicked : {false, true}) {
+                Desk desk(Desktop::Awesome);
+                desk.facts.timer.viewable = false;
+                desk.facts.active = Slides;
+                desk.Send(EventKind::Start);
+                desk.Pass(mappedAfter);
+                desk.facts.timer.viewable = true;
+                if (activeFirst) {
+                    desk.Activate(Timer);
+                    desk.Pass(30);
+                }
+                desk.Send(EventKind::TimerState);
+                if (!activeFirst) {
+                    desk.Activate(Timer);
+                }
+                if (clicked) {
+                    desk.Send(EventKind::Pressed);
+                }
+                EXPECT_EQ(Did(desk.Pass(AboveCore::PressWait), Activate, Slides), !clicked)
+                    << mappedAfter << " ms, made active first " << activeFirst << ", clicked "
+                    << clicked << "\n"
+                    << desk.log;
+            }
+        }
+    }
+    // Where the window manager keeps to the request, nothing is asked of it later.
+    {
+        Desk desk(Desktop::Openbox);
+        desk.facts.timer.viewable = false;
+        desk.facts.active = Slides;
+        desk.Send(EventKind::Start);
+        desk.facts.timer.viewable = true;
+        EXPECT_TRUE(desk.Send(EventKind::TimerState).actions.empty()) << desk.log;
+        desk.Activate(Timer); // the presenter's own choice, from the task bar
+        EXPECT_FALSE(Did(desk.Pass(5000), Activate)) << desk.log;
+    }
+}
+
+// Marco, Metacity and Fluxbox stacked the timer started after the slides, linked to them and
+// taking no keyboard, under them: it links itself once mapped, asks to be raised and the slides to
+// be activated again, once.
+TEST(AboveCore, StartedOverSlidesWhereTheNewLinkIsStackedUnderThemItLinksOnceMappedAndIsRaised) {
+    for (const Desktop desktop :
+         {Desktop::Marco, Desktop::Metacity, Desktop::Fluxbox, Desktop::Openbox}) {
+        const bool later = desktop != Desktop::Openbox;
+        Desk desk(desktop);
+        desk.facts.timer.viewable = false;
+        desk.facts.active = Slides;
+        EXPECT_NE(Did(desk.Send(EventKind::Start), Link, Slides), later) << desk.log;
+        desk.facts.timer.viewable = true;
+        const Decision mapped = desk.Send(EventKind::TimerState);
+        EXPECT_EQ(Did(mapped, Link, Slides), later) << RowOf(desktop).name << "\n" << desk.log;
+        EXPECT_EQ(Did(mapped, Raise), later) << RowOf(desktop).name << "\n" << desk.log;
+        EXPECT_EQ(Did(mapped, Activate, Slides), later) << RowOf(desktop).name << "\n" << desk.log;
+        desk.facts.timer.linkedTo = Slides;
+        desk.facts.timer.utility = RowOf(desktop).route == Route::LinkAsUtility;
+        EXPECT_FALSE(Did(desk.Send(EventKind::TimerState), Activate)) << desk.log;
+    }
+}
+
 TEST(AboveCore, TheKeyboardGoesBackToTheSlidesAfterTheMenuWhileTheTimerHasIt) {
     Desk desk(Desktop::Xfwm4);
     desk.SlidesShown();
@@ -543,9 +619,13 @@ TEST(AboveCore, TheXWaylandRoutesAreEnteredWhileKeptOnTopAndLeftAfter) {
         ActionKind enter;
         ActionKind leave;
     };
-    const Case cases[] = {{Desktop::KWinWayland, EnterOnScreenDisplay, LeaveOnScreenDisplay},
-                          {Desktop::GnomeWayland, EnterNoFocus, LeaveNoFocus},
-                          {Desktop::Wlroots, EnterUnmanaged, LeaveUnmanaged}};
+    const Case cases[] = {
+        {.desktop = Desktop::KWinWayland,
+         .enter = EnterOnScreenDisplay,
+         .leave = LeaveOnScreenDisplay},
+        {.desktop = Desktop::GnomeWayland, .enter = EnterNoFocus, .leave = LeaveNoFocus},
+        {.desktop = Desktop::Wlroots, .enter = EnterUnmanaged, .leave = LeaveUnmanaged},
+    };
     for (const Case& c : cases) {
         Desk desk(c.desktop);
         const Decision started = desk.Send(EventKind::Start);

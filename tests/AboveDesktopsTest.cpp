@@ -14,37 +14,43 @@ namespace {
 TEST(AboveDesktops, EachWindowManagerIsItsDesktopWithItsRoute) {
     struct Case {
         const char* name;
-        bool wayland;
+        bool wayland = false; // a Wayland session
         Desktop desktop;
         Route route;
     };
     using enum Desktop;
     const Case cases[] = {
-        {"GNOME Shell", false, MutterX11, Route::AboveIsEnough},
-        {"GNOME Shell", true, GnomeWayland, Route::AboveTakingNoFocus},
-        {"Mutter", false, MutterX11, Route::AboveIsEnough},
-        {"Mutter", true, GnomeWayland, Route::AboveTakingNoFocus},
-        {"Mutter (Muffin)", false, MutterX11, Route::AboveIsEnough},
-        {"Xfwm4", false, Xfwm4, Route::AboveIsEnough},
-        {"i3", false, I3, Route::None},
-        {"JWM", false, Jwm, Route::None},
-        {"KWin", true, KWinWayland, Route::OnScreenDisplay},
-        {"KWin", false, KWinX11, Route::Link},
-        {"Openbox", false, Openbox, Route::Link},
-        {"Fluxbox", false, Fluxbox, Route::Link},
-        {"Metacity (Marco)", false, Marco, Route::LinkAsUtility},
-        {"Metacity", false, Metacity, Route::LinkAsUtility},
-        {"", false, Unknown, Route::LinkOnceCovered},
-        {"IceWM 3.3.1 (Linux/x86_64)", false, IceWM, Route::LinkOnceCovered},
-        {"FVWM", false, Fvwm, Route::LinkOnceCovered},
-        {"awesome", false, Awesome, Route::LinkOnceCovered},
-        {"i3-like", false, Unknown, Route::LinkOnceCovered},
-        {"wlroots wm", true, Wlroots, Route::Unmanaged},
-        {"Weston WM", true, Weston, Route::None},
+        {.name = "GNOME Shell", .desktop = MutterX11, .route = Route::AboveIsEnough},
+        {.name = "GNOME Shell",
+         .wayland = true,
+         .desktop = GnomeWayland,
+         .route = Route::AboveTakingNoFocus},
+        {.name = "Mutter", .desktop = MutterX11, .route = Route::AboveIsEnough},
+        {.name = "Mutter",
+         .wayland = true,
+         .desktop = GnomeWayland,
+         .route = Route::AboveTakingNoFocus},
+        {.name = "Mutter (Muffin)", .desktop = MutterX11, .route = Route::AboveIsEnough},
+        {.name = "Xfwm4", .desktop = Xfwm4, .route = Route::AboveIsEnough},
+        {.name = "i3", .desktop = I3, .route = Route::None},
+        {.name = "JWM", .desktop = Jwm, .route = Route::None},
+        {.name = "KWin", .wayland = true, .desktop = KWinWayland, .route = Route::OnScreenDisplay},
+        {.name = "KWin", .desktop = KWinX11, .route = Route::Link},
+        {.name = "Openbox", .desktop = Openbox, .route = Route::Link},
+        {.name = "Fluxbox", .desktop = Fluxbox, .route = Route::Link},
+        {.name = "Metacity (Marco)", .desktop = Marco, .route = Route::LinkAsUtility},
+        {.name = "Metacity", .desktop = Metacity, .route = Route::LinkAsUtility},
+        {.name = "", .desktop = Unknown, .route = Route::LinkOnceCovered},
+        {.name = "IceWM 3.3.1 (Linux/x86_64)", .desktop = IceWM, .route = Route::LinkOnceCovered},
+        {.name = "FVWM", .desktop = Fvwm, .route = Route::LinkOnceCovered},
+        {.name = "awesome", .desktop = Awesome, .route = Route::LinkOnceCovered},
+        {.name = "i3-like", .desktop = Unknown, .route = Route::LinkOnceCovered},
+        {.name = "wlroots wm", .wayland = true, .desktop = Wlroots, .route = Route::Unmanaged},
+        {.name = "Weston WM", .wayland = true, .desktop = Weston, .route = Route::None},
         // The Wayland compositors' X parts are known only on a Wayland session.
-        {"wlroots wm", false, Unknown, Route::LinkOnceCovered},
-        {"Weston WM", false, Unknown, Route::LinkOnceCovered},
-        {"Openbox", true, Openbox, Route::Link},
+        {.name = "wlroots wm", .desktop = Unknown, .route = Route::LinkOnceCovered},
+        {.name = "Weston WM", .desktop = Unknown, .route = Route::LinkOnceCovered},
+        {.name = "Openbox", .wayland = true, .desktop = Openbox, .route = Route::Link},
     };
     for (const Case& c : cases) {
         const Desktop desktop = GuessDesktop(c.name, c.wayland);
@@ -61,13 +67,25 @@ TEST(AboveDesktops, EveryRowNamesItsRouteAndItsSceneAndIsFoundByItsName) {
         EXPECT_TRUE(names.insert(std::string(row.name)).second) << row.name;
         EXPECT_EQ(DesktopNamed(row.name), row.desktop) << row.name;
         // Quirks answer what linking does; a row that never links has none.
-        const Route route = row.route;
-        if (route != Route::Link && route != Route::LinkAsUtility &&
-            route != Route::LinkOnceCovered) {
+        if (!TraitsOf(row.route).links) {
             EXPECT_EQ(row.quirks, 0u) << row.name;
         }
     }
     EXPECT_EQ(DesktopNamed("no such desktop"), Desktop::Unknown);
+}
+
+// Every route has its row of traits; a route that changes what the timer is while on top changes
+// it back after, and only a linking one is typed a utility window or watches the stacking.
+TEST(AboveDesktops, EveryRouteHasItsTraits) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(Route::Count); ++i) {
+        const auto route = static_cast<Route>(i);
+        const RouteTraits& traits = TraitsOf(route);
+        EXPECT_EQ(traits.enter.has_value(), traits.leave.has_value()) << i;
+        EXPECT_FALSE(traits.links && traits.enter) << i;
+        if (!traits.links) {
+            EXPECT_FALSE(traits.asUtility || traits.watchesStacking) << i;
+        }
+    }
 }
 
 TEST(AboveDesktops, StackedAboveReadsTheListBottomFirst) {

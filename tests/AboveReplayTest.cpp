@@ -1,4 +1,5 @@
 #include "AboveCore.h"
+#include "AboveDecisions.h"
 #include "AboveTrace.h"
 
 #include <gtest/gtest.h>
@@ -55,20 +56,6 @@ std::vector<DesktopRow> Without(Quirk quirk) {
     return rows;
 }
 
-// How often `kind` (for `window`, when given) was decided, in steps [from, to).
-int Count(const std::vector<Decision>& decided, ActionKind kind, WindowId window = 0,
-          std::size_t from = 0, std::size_t to = SIZE_MAX) {
-    int count = 0;
-    for (std::size_t i = from; i < std::min(to, decided.size()); ++i) {
-        const Decision& decision = decided[i];
-        count += static_cast<int>(
-            std::count_if(decision.actions.begin(), decision.actions.end(), [&](const Action& a) {
-                return a.kind == kind && (window == 0 || a.window == window);
-            }));
-    }
-    return count;
-}
-
 // The index of the first recorded step from `from` on that `test` accepts; throws when there is
 // none (the trace does not show what the test is about).
 std::size_t First(const std::vector<TraceStep>& steps,
@@ -79,16 +66,6 @@ std::size_t First(const std::vector<TraceStep>& steps,
         throw std::runtime_error("no such event in the trace");
     }
     return static_cast<std::size_t>(found - steps.begin());
-}
-
-bool Did(const Decision& decision, ActionKind kind, WindowId window = 0) {
-    return std::any_of(decision.actions.begin(), decision.actions.end(), [&](const Action& a) {
-        return a.kind == kind && (window == 0 || a.window == window);
-    });
-}
-
-bool Lost(const TimerFacts& timer) {
-    return !timer.viewable || timer.hidden || timer.iconic;
 }
 
 TEST(AboveReplay, EveryRecordedSequenceGivesTheDecisionsRecordedWithIt) {
@@ -135,7 +112,7 @@ TEST(AboveReplay, OpenboxTheTimerIsShownAgainOnlyWhenTakenAlong) {
     });
     ASSERT_TRUE(Did(decided[leftFullScreen], Unlink));
     const std::size_t minimisedByThePresenter = First(
-        steps, [](const TraceStep& s) { return Lost(s.traced.facts.timer); }, leftFullScreen);
+        steps, [](const TraceStep& s) { return s.traced.facts.timer.Minimised(); }, leftFullScreen);
     const std::size_t linkedAgain = First(
         steps, [](const TraceStep& s) { return s.traced.facts.timer.linkedTo != 0; },
         minimisedByThePresenter);
@@ -144,7 +121,7 @@ TEST(AboveReplay, OpenboxTheTimerIsShownAgainOnlyWhenTakenAlong) {
     const std::size_t takenAlong = First(
         steps,
         [](const TraceStep& s) {
-            return s.traced.facts.timer.linkedTo != 0 && Lost(s.traced.facts.timer);
+            return s.traced.facts.timer.linkedTo != 0 && s.traced.facts.timer.Minimised();
         },
         linkedAgain);
     EXPECT_TRUE(Did(decided[takenAlong], Unlink) && Did(decided[takenAlong], Unminimise));
@@ -159,7 +136,7 @@ TEST(AboveReplay, FvwmMinimisingTheTimerAgainAndAgainGetsThreeRequestsEachAfterI
     const auto steps = Recorded("fvwm-keeps-minimising.trace");
     const auto decided = Replay(steps);
     const std::size_t takenAlong = First(steps, [](const TraceStep& s) {
-        return s.traced.facts.timer.linkedTo != 0 && Lost(s.traced.facts.timer);
+        return s.traced.facts.timer.linkedTo != 0 && s.traced.facts.timer.Minimised();
     });
     EXPECT_EQ(Count(decided, Unminimise), AboveCore::MaxShowAgain);
     // Each request came only once the previous one was answered (the timer seen shown) or had
@@ -169,8 +146,8 @@ TEST(AboveReplay, FvwmMinimisingTheTimerAgainAndAgainGetsThreeRequestsEachAfterI
     int lostNews = 0;
     for (std::size_t i = takenAlong; i < steps.size(); ++i) {
         const TraceStep& step = steps[i];
-        lostNews += Lost(step.traced.facts.timer) ? 1 : 0;
-        answered = answered || !Lost(step.traced.facts.timer);
+        lostNews += step.traced.facts.timer.Minimised() ? 1 : 0;
+        answered = answered || !step.traced.facts.timer.Minimised();
         if (Did(decided[i], Unminimise)) {
             EXPECT_TRUE(!asked || answered ||
                         step.traced.facts.now - *asked >= AboveCore::AnswerWait)
@@ -191,7 +168,7 @@ TEST(AboveReplay, KWinHidingTheTimerAfterTheLinkWentGetsItShownAgain) {
             std::find_if(s.traced.facts.windows.begin(), s.traced.facts.windows.end(),
                          [](const WindowFacts& w) { return w.fullScreen; });
         return s.traced.event.kind == EventKind::TimerState && s.traced.facts.timer.linkedTo == 0 &&
-               Lost(s.traced.facts.timer) && slides != s.traced.facts.windows.end() &&
+               s.traced.facts.timer.Minimised() && slides != s.traced.facts.windows.end() &&
                slides->hidden;
     });
     EXPECT_TRUE(Did(decided[hidden], Unminimise)) << "line " << steps[hidden].line;
@@ -349,11 +326,19 @@ TEST(AboveReplay, WaylandRoutesAreEnteredAndLeftOncePerSessionAndNothingElseIsAs
         std::optional<ActionKind> leave;
     };
     const Case cases[] = {
-        {"sway-unmanaged.trace", Desktop::Wlroots, EnterUnmanaged, LeaveUnmanaged},
-        {"kwin-wayland-on-screen-display.trace", Desktop::KWinWayland, EnterOnScreenDisplay,
-         LeaveOnScreenDisplay},
-        {"gnome-wayland-no-focus.trace", Desktop::GnomeWayland, EnterNoFocus, LeaveNoFocus},
-        {"weston-no-route.trace", Desktop::Weston, std::nullopt, std::nullopt},
+        {.name = "sway-unmanaged.trace",
+         .desktop = Desktop::Wlroots,
+         .enter = EnterUnmanaged,
+         .leave = LeaveUnmanaged},
+        {.name = "kwin-wayland-on-screen-display.trace",
+         .desktop = Desktop::KWinWayland,
+         .enter = EnterOnScreenDisplay,
+         .leave = LeaveOnScreenDisplay},
+        {.name = "gnome-wayland-no-focus.trace",
+         .desktop = Desktop::GnomeWayland,
+         .enter = EnterNoFocus,
+         .leave = LeaveNoFocus},
+        {.name = "weston-no-route.trace", .desktop = Desktop::Weston},
     };
     for (const Case& c : cases) {
         const auto steps = Recorded(c.name);

@@ -381,6 +381,31 @@ TEST(Platform, ChoiceFollowsTheEnvironment) {
     }
 }
 
+// The desktops are told of a Wayland session by the rule the choice above follows.
+TEST(Platform, AWaylandSessionIsNamedByItsSocketOrItsType) {
+    struct SessionCase {
+        const char* what;
+        DisplayEnvironment environment;
+        bool wayland;
+    };
+    const SessionCase cases[] = {
+        {.what = "X11 session",
+         .environment = {.X11Display = ":0", .SessionType = "x11"},
+         .wayland = false},
+        {.what = "socket only", .environment = {.WaylandDisplay = "wayland-0"}, .wayland = true},
+        {.what = "type only", .environment = {.SessionType = "wayland"}, .wayland = true},
+        {.what = "the user chose X11 on a Wayland session",
+         .environment = {.QtPlatform = "xcb", .WaylandDisplay = "wayland-0", .X11Display = ":0"},
+         .wayland = true},
+        {.what = "empty variables count as unset",
+         .environment = {.WaylandDisplay = "", .SessionType = ""},
+         .wayland = false},
+    };
+    for (const SessionCase& c : cases) {
+        EXPECT_EQ(IsWaylandSession(c.environment), c.wayland) << c.what;
+    }
+}
+
 namespace {
 struct X11Case {
     const char* what;

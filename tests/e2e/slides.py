@@ -3,10 +3,12 @@ PDF written here, and an xterm made full screen. Both fill the screen with one c
 picture of the screen shows whether they cover the timer."""
 
 import os
+import re
 import subprocess
 import tempfile
 
-from desktop import activate, active_window, end_process, managed_windows, net_wm_state, wait_for
+from desktop import (activate, active_window, end_process, managed_windows, net_wm_state, wait_for,
+                     window_name)
 
 # The slides' colour, as the screen shows it (red, green, blue).
 SLIDE_COLOUR = (0x1a, 0x4d, 0xcc)
@@ -41,10 +43,11 @@ class SlideShow:
     """A program showing slides full screen, active, as a presenter starts it (who clicks them
     when they did not get the keyboard, unless `click_if_inactive` is false)."""
 
-    def __init__(self, command, name, click_if_inactive=True):
+    def __init__(self, command, name, click_if_inactive=True, env=None):
         self.name = name
         self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        env=env)
         try:
             self.window = wait_for(lambda: next(iter(managed_windows(pid=self.process.pid)),
                                                 None), f"the window of {name}", timeout=20)
@@ -66,13 +69,24 @@ class SlideShow:
 
 
 class PdfPresentation(SlideShow):
-    """Zathura in its presentation mode: the page fills the screen; F5 leaves and enters it."""
+    """Zathura in its presentation mode: the page fills the screen; F5 leaves and enters it, Right
+    turns the page. Its window's title ends in the page shown, e.g. "[1 (1/3)]"."""
 
     def __init__(self):
         self._folder = tempfile.TemporaryDirectory()
         path = os.path.join(self._folder.name, "slides.pdf")
-        write_pdf(path)
-        super().__init__(["zathura", "--mode=presentation", path], "the PDF slide show")
+        write_pdf(path, pages=9)
+        with open(os.path.join(self._folder.name, "zathurarc"), "w", encoding="utf-8") as rc:
+            rc.write("set window-title-page true\n")
+        # Its own data folder: zathura opens a PDF it knows again at the page it was left at.
+        super().__init__(["zathura", "--config-dir", self._folder.name, "--mode=presentation",
+                          path], "the PDF slide show",
+                         env=dict(os.environ, XDG_DATA_HOME=self._folder.name))
+
+    def page(self):
+        """The page shown, as its window's title says, or None."""
+        found = re.search(r"(\d+)/\d+\)?\]\s*$", window_name(self.window) or "")
+        return int(found.group(1)) if found else None
 
     def close(self):
         super().close()

@@ -6,11 +6,13 @@ over the slides, the keyboard staying with the slides, nothing lost on the way).
 import os
 import subprocess
 import tempfile
+import time
 import unittest
 
-from desktop import (COUNTDOWN_CAPTION, TIMEOUT, OtherWindow, Timer, activate, active_window,
-                     cardinals, client_geometry, extents, first_line, key, net_wm_state, pump,
-                     screenshot, showing, transient_for, wait_for, wm_name)
+from desktop import (COUNTDOWN_CAPTION, DIALOG_CAPTION, TIMEOUT, OtherWindow, Timer, activate,
+                     active_window, cardinals, click_centre, client_geometry, extents, find,
+                     first_line, key, net_wm_state, pump, screenshot, showing, text_of,
+                     transient_for, type_text, wait_for, wait_until_gone, window_name, wm_name)
 from slides import SLIDE_COLOUR, FullScreenTerminal, PdfPresentation
 from test_fullscreen import drawn_bottom_first, top_level, viewable
 
@@ -295,6 +297,87 @@ class SlideShowTest(unittest.TestCase):
         slides.close()
         self.assert_shown_unlinked()
         self.assertEqual(self.timer.window(COUNTDOWN_CAPTION), self.window)
+
+    def assert_next_key_turns_the_page(self, slides):
+        page = slides.page()
+        self.assertIsNotNone(page, f"no page in the slides' title {window_name(slides.window)!r}")
+        key("Right")
+        self.wait(slides, lambda: slides.page() == page + 1,
+                  f"the next key to turn the slides from page {page}")
+
+    def set_seconds(self, slides, seconds):
+        """The presenter sets the time over the slides: 时间设定, the seconds typed, saved; the
+        count starts again from the new time."""
+        self.to_the_timer()
+        self.timer.choose(self.window, "时间设定")
+        dialog = self.timer.window(DIALOG_CAPTION)
+        shown = self.timer.accessible_window(DIALOG_CAPTION)
+        minutes, box = find(shown, "combo box"), find(shown, "text")
+        self.wait(slides, lambda: active_window() == dialog, "the dialog to have the keyboard")
+        click_centre(box)
+        key("End", "BackSpace", "BackSpace")
+        wait_for(lambda: text_of(box) == "", "the seconds box to be empty")
+        type_text(seconds)
+        wait_for(lambda: text_of(box) == seconds, f"{seconds} typed into the seconds box")
+        wanted = f"{minutes.name} : {seconds}"
+        saved = time.monotonic()
+        click_centre(find(shown, "push button", "保存并退出"))
+        wait_until_gone(dialog)
+        wait_for(lambda: self.timer.events.counts_since(saved), "a tick after saving")
+        self.assertEqual(self.timer.events.counts_since(saved)[0][1], wanted)
+
+    def drag_the_timer(self, by):
+        """The presenter drags the timer by its title bar (by its face where it has none)."""
+        x, y, width, height = client_geometry(self.window)
+        top = (cardinals(self.window, "_NET_FRAME_EXTENTS") or (0, 0, 0, 0))[2]
+        # Awesome fills a title bar as narrow as the timer's with its buttons, all but a sliver
+        # after the icon.
+        left = 21 if "awesome" in self.wm.lower() else width // 3
+        grab = (x + left, y - top // 2 if top > 4 else y + height // 2)
+        subprocess.run(["xdotool", "mousemove", *map(str, grab), "mousedown", "1"], check=True,
+                       timeout=TIMEOUT)
+        for step in range(1, 6):
+            pump(0.05)
+            subprocess.run(["xdotool", "mousemove", str(grab[0] + by[0] * step // 5),
+                            str(grab[1] + by[1] * step // 5)], check=True, timeout=TIMEOUT)
+        subprocess.run(["xdotool", "mouseup", "1"], check=True, timeout=TIMEOUT)
+        # Within a few pixels: some window managers snap a window to the edges nearby.
+        try:
+            wait_for(lambda: all(abs(now - (was + move)) <= 16 for now, was, move in zip(
+                client_geometry(self.window)[:2], (x, y), by)), "the timer to be dragged")
+        except AssertionError:
+            raise AssertionError(f"{self.wm}: the timer dragged from {(x, y)} by {by} with the "
+                                 f"pointer at {grab} is at {client_geometry(self.window)[:2]}")
+
+    def test_started_after_the_slides(self):
+        """The presenter starts the slides first and the timer afterwards (from a launcher or a
+        key binding): the slides keep the keyboard, so the next key turns the page, and the
+        timer is above them as when started first. Then the rest of the presenter's way over the
+        slides: the time set in the dialog, the timer dragged aside."""
+        self.timer.stop()
+        slides = self.start(PdfPresentation)
+        self.timer = Timer({"DEFENCE_TIMER_ABOVE_TRACE": self.trace.name})
+        self.addCleanup(self.timer.stop)
+        self.window = self.timer.window()
+        wait_for(lambda: self.timer.events.counts, "the first tick")
+        # Long enough for the window manager to have given the new window the keyboard, if it
+        # does, and for the timer to have answered that.
+        pump(SETTLE)
+        self.assert_above(slides)
+        self.assert_next_key_turns_the_page(slides)
+        if not self.above:
+            self.skipTest(f"{self.wm}: the slides cover the timer, which shows no dialog over "
+                          "them nor can be dragged there")
+        self.set_seconds(slides, "30")
+        self.back_to_the_slides()
+        self.assert_above(slides)
+        self.assert_next_key_turns_the_page(slides)
+        if "kwin" in self.wm.lower():
+            self.skipTest(f"{self.wm}: a drag on the timer's title bar given through the X "
+                          "server's test extension leaves it where it is (an xterm's moves): the "
+                          "drag is not checked there")
+        self.drag_the_timer((60, 40))
+        self.wait(slides, lambda: self.on_top(slides), "the dragged timer drawn over the slides")
 
     def test_no_longer_on_top_the_slides_have_the_keyboard_and_cover_it(self):
         """取消置顶 over full-screen slides: the next key turns the page, and the slides cover the

@@ -1,6 +1,7 @@
 #include "TForm.h"
 
 #include "CloseRule.h"
+#include "FormWindows.h"
 #include "Menus.h"
 #include "QtGraphics.h"
 #include "QtNative.h"
@@ -16,8 +17,6 @@
 #include <QMenu>
 #include <QShowEvent>
 #include <QWindow>
-
-#include <xcb/xcb.h>
 
 #include <string>
 #include <vector>
@@ -127,33 +126,24 @@ class FormWidget : public QWidget {
         UpdateCompanion();
     }
 
-    // A window destroyed from outside (by the window manager or a tool, without asking it to
-    // close) ends as if it had been closed: otherwise the program would go on without a window,
-    // unseen.
-    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override {
-        if (eventType == "xcb_generic_event_t") {
-            const auto* event = static_cast<const xcb_generic_event_t*>(message);
-            if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY &&
-                reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == winId()) {
-                // Later, once Qt is done with this event: dropping the dead window deletes the
-                // object that is delivering it. A new one is made if the form is shown again.
-                QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        destroy();
-                        form_.Close();
-                    },
-                    Qt::QueuedConnection);
-            }
-        }
-        return QWidget::nativeEvent(eventType, message, result);
-    }
-
     void paintEvent(QPaintEvent* event) override {
         QWidget::paintEvent(event);
         if (Application != nullptr) {
             Application->FormDrawn(form_);
         }
+    }
+
+  public:
+    // Its window destroyed from outside. Later, once Qt is done with the event that told of it:
+    // dropping the dead window deletes the object that is delivering it.
+    void WindowDestroyed() {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                destroy();
+                form_.Close();
+            },
+            Qt::QueuedConnection);
     }
 
   private:
@@ -178,6 +168,17 @@ FormWidget& WidgetOf(const TForm& form) {
 }
 
 } // namespace
+
+bool FormWindowDestroyed(WId window) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* form = dynamic_cast<FormWidget*>(widget);
+            form != nullptr && window != 0 && form->internalWinId() == window) {
+            form->WindowDestroyed();
+            return true;
+        }
+    }
+    return false;
+}
 
 void SetStayOnTopCompanion(StayOnTopCompanionFactory factory) {
     CompanionFactory() = std::move(factory);
