@@ -17,12 +17,15 @@ enum class Desktop {
     Marco,
     Metacity,
     Xfwm4,
-    MutterX11, // GNOME on X11, Cinnamon (Muffin)
+    MutterX11, // GNOME on X11
     IceWM,
     Fvwm,
     Awesome,
     Jwm,
     I3,
+    Muffin, // Cinnamon's window manager
+    Ukwm,   // UKUI's window manager
+    Enlightenment,
     // A Wayland session: the X windows are XWayland's, managed by the compositor's own X part.
     KWinWayland,
     GnomeWayland,
