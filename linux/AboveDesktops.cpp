@@ -119,17 +119,13 @@ constexpr std::array<DesktopRow, static_cast<std::size_t>(Desktop::Count)> Rows{
      .route = Route::AboveIsEnough,
      .quirks = {},
      .scene = "tests/e2e test_slide_show (ctest e2e-muffin)"},
+    // Mutter's fork too: "above" keeps the timer over slides in sight (linked at once, it was lost
+    // with the slides minimised); slides full screen on another desktop cover it until linked.
     {.desktop = Desktop::Ukwm,
      .name = "ukwm",
      .route = Route::LinkOnceCovered,
      .quirks = NeverLost,
      .scene = "tests/e2e test_slide_show (ctest e2e-ukwm)"},
-    {.desktop = Desktop::Enlightenment,
-     .name = "Enlightenment",
-     .route = Route::LinkOnceCovered,
-     .quirks = NeverLost | RaisesLinkOnlyWhenAsked | DropsAboveWithLink | FocusesNewLink |
-               RaisesSlidesOverLink | FocusesNewWindowAnyway | StacksNewLinkUnderSlides,
-     .scene = "tests/e2e test_slide_show (ctest e2e-enlightenment)"},
     // Typed an on-screen display, KWin puts it in the layer above the active full-screen window;
     // it takes no keyboard meanwhile, so the slides keep it through its menu.
     {.desktop = Desktop::KWinWayland,
@@ -202,9 +198,6 @@ Desktop GuessDesktop(std::string_view windowManager, bool waylandSession) {
     }
     if (has("ukwm")) {
         return Desktop::Ukwm;
-    }
-    if (has("enlightenment")) {
-        return Desktop::Enlightenment;
     }
     if (has("xfwm")) {
         return Desktop::Xfwm4;

@@ -25,7 +25,6 @@ enum class Desktop {
     I3,
     Muffin, // Cinnamon's window manager
     Ukwm,   // UKUI's window manager
-    Enlightenment,
     // A Wayland session: the X windows are XWayland's, managed by the compositor's own X part.
     KWinWayland,
     GnomeWayland,

@@ -37,7 +37,7 @@ def follows(wm):
     name = wm.lower()
     if any(part in name for part in ("openbox", "fluxbox", "kwin", "marco", "metacity")):
         return True
-    if any(part in name for part in ("xfwm", "mutter", "gnome shell", "jwm")):
+    if any(part in name for part in ("xfwm", "mutter", "gnome shell", "jwm")):  # Muffin too
         return False
     return None
 
