@@ -113,6 +113,19 @@ constexpr std::array<DesktopRow, static_cast<std::size_t>(Desktop::Count)> Rows{
      .route = Route::None,
      .quirks = {},
      .scene = "none: i3 is not among the tested desktops"},
+    // Mutter's fork keeps "above" windows over full-screen ones as Mutter does.
+    {.desktop = Desktop::Muffin,
+     .name = "Muffin",
+     .route = Route::AboveIsEnough,
+     .quirks = {},
+     .scene = "tests/e2e test_slide_show (ctest e2e-muffin)"},
+    // Mutter's fork too: "above" keeps the timer over slides in sight (linked at once, it was lost
+    // with the slides minimised); slides full screen on another desktop cover it until linked.
+    {.desktop = Desktop::Ukwm,
+     .name = "ukwm",
+     .route = Route::LinkOnceCovered,
+     .quirks = NeverLost,
+     .scene = "tests/e2e test_slide_show (ctest e2e-ukwm)"},
     // Typed an on-screen display, KWin puts it in the layer above the active full-screen window;
     // it takes no keyboard meanwhile, so the slides keep it through its menu.
     {.desktop = Desktop::KWinWayland,
@@ -176,8 +189,15 @@ Desktop GuessDesktop(std::string_view windowManager, bool waylandSession) {
             return Desktop::Weston;
         }
     }
+    // Muffin names itself "Mutter (Muffin)".
+    if (has("muffin") || has("cinnamon")) {
+        return Desktop::Muffin;
+    }
     if (mutter) {
         return Desktop::MutterX11;
+    }
+    if (has("ukwm")) {
+        return Desktop::Ukwm;
     }
     if (has("xfwm")) {
         return Desktop::Xfwm4;

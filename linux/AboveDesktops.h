@@ -17,12 +17,14 @@ enum class Desktop {
     Marco,
     Metacity,
     Xfwm4,
-    MutterX11, // GNOME on X11, Cinnamon (Muffin)
+    MutterX11, // GNOME on X11
     IceWM,
     Fvwm,
     Awesome,
     Jwm,
     I3,
+    Muffin, // Cinnamon's window manager
+    Ukwm,   // UKUI's window manager
     // A Wayland session: the X windows are XWayland's, managed by the compositor's own X part.
     KWinWayland,
     GnomeWayland,
@@ -78,9 +80,9 @@ enum class Quirk : std::uint32_t {
     // Gives a new window the keyboard even over active full-screen slides and when it asked for
     // none at its first map: started over the slides, the timer hands it back to them.
     FocusesNewWindowAnyway = 1u << 7,
-    // Stacks a new window linked to the active full-screen slides under them, taking no
-    // keyboard: started over the slides, the timer asks to be raised once it is mapped, and the
-    // slides to be activated again.
+    // Stacks a window linked to the active full-screen slides before it is mapped, and taking no
+    // keyboard, under them: started over the slides, the timer links itself only once mapped,
+    // then asks to be raised and the slides to be activated again.
     StacksNewLinkUnderSlides = 1u << 8,
 };
 

@@ -22,6 +22,9 @@ test=(libgtest-dev desktop-file-utils appstream clang libclang-rt-14-dev
       # the slide-show scenes: more window managers, a PDF viewer and a terminal for slides
       fluxbox icewm jwm marco mate-settings-daemon-common metacity fvwm kwin-x11 mutter awesome
       zathura zathura-pdf-poppler xterm
+      # Cinnamon's and UKUI's window managers (Muffin aborts without the settings schemas that
+      # only cinnamon-settings-daemon ships)
+      muffin cinnamon-settings-daemon ukwm
       # the Wayland scenes: each compositor with XWayland, their screenshots (grim for sway,
       # weston's own tool), util-linux's namespaces and runuser, iproute2 for the namespace's
       # loopback, wtype for keys typed through sway's own seat; the slides are zathura's,

@@ -299,20 +299,59 @@ TEST(AboveReplay, MarcoLinksAsAUtilityWindowAndGetsItsTypeBack) {
 
 // Where "above" is enough, or nothing helps, nothing is linked and nothing is asked of the window
 // manager but the keyboard back to the slides after the timer's menu.
-TEST(AboveReplay, MutterAndJwmAreNeverAskedForMoreThanTheKeyboardAfterTheMenu) {
-    for (const char* name : {"mutter-above-is-enough.trace", "jwm-leaves-slides-alone.trace"}) {
+// Started over the slides, the timer also asks for no keyboard when first mapped (Muffin); the
+// keyboard goes back once the menu has closed, or when the timer is made active after its dialog.
+TEST(AboveReplay, MutterMuffinAndJwmAreNeverAskedForMoreThanTheKeyboardAfterTheMenu) {
+    for (const char* name : {"mutter-above-is-enough.trace", "jwm-leaves-slides-alone.trace",
+                             "muffin-started-late.trace"}) {
         const auto steps = Recorded(name);
         const auto decided = Replay(steps);
         for (std::size_t i = 0; i < steps.size(); ++i) {
+            const EventKind event = steps[i].traced.event.kind;
             for (const Action& action : decided[i].actions) {
-                EXPECT_TRUE(
-                    action.kind == Watch || action.kind == Unwatch ||
-                    (action.kind == Activate && steps[i].traced.event.kind == EventKind::Wake))
+                EXPECT_TRUE(action.kind == Watch || action.kind == Unwatch ||
+                            (action.kind == Activate &&
+                             (event == EventKind::Wake || event == EventKind::ActiveChanged)) ||
+                            (action.kind == MapUnfocused && event == EventKind::Start))
                     << name << " line " << steps[i].line << ": " << NameOf(action.kind);
             }
         }
     }
     EXPECT_EQ(Count(Replay(Recorded("mutter-above-is-enough.trace")), Activate), 1);
+    const auto muffin = Replay(Recorded("muffin-started-late.trace"));
+    EXPECT_EQ(Count(muffin, MapUnfocused), 1);
+    EXPECT_EQ(Count(muffin, Activate), 1);
+}
+
+// ukwm keeps "above" windows over full-screen slides in sight, like Mutter, whose fork it is; the
+// slides shown full screen on another desktop cover the timer there: linked once covered, it
+// comes along. Linked at once (the route of Openbox), it would be taken along with the slides
+// where "above" alone keeps it in sight.
+TEST(AboveReplay, UkwmLinksTheTimerOnlyOnceTheSlidesCoverIt) {
+    const auto steps = Recorded("ukwm-links-once-covered.trace");
+    const auto decided = Replay(steps);
+    std::size_t sessions = 0;
+    std::size_t second = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].startsSession && ++sessions == 2) {
+            second = i;
+        }
+    }
+    ASSERT_EQ(sessions, 2u);
+    // Started over the slides in sight: no keyboard asked for, nothing linked.
+    EXPECT_EQ(Count(decided, MapUnfocused, 0, 0, second), 1);
+    EXPECT_EQ(Count(decided, Link, 0, 0, second), 0);
+    // The slides on another desktop: linked once, the timer brought to that desktop.
+    const std::size_t covered = First(
+        steps,
+        [](const TraceStep& s) {
+            return std::any_of(s.traced.facts.windows.begin(), s.traced.facts.windows.end(),
+                               [](const WindowFacts& w) { return w.coversTimer; });
+        },
+        second);
+    EXPECT_EQ(Count(decided, Link, 0, second, covered), 0);
+    EXPECT_EQ(Count(decided, Link, 0, covered), 1);
+    EXPECT_EQ(Count(decided, MoveToDesktop, 0, covered), 1);
 }
 
 // On a Wayland session the slides are no X window: only the timer and its windows are named active.

@@ -37,7 +37,7 @@ def follows(wm):
     name = wm.lower()
     if any(part in name for part in ("openbox", "fluxbox", "kwin", "marco", "metacity")):
         return True
-    if any(part in name for part in ("xfwm", "mutter", "gnome shell", "jwm")):
+    if any(part in name for part in ("xfwm", "mutter", "gnome shell", "jwm")):  # Muffin too
         return False
     return None
 
@@ -137,6 +137,11 @@ class SlideShowTest(unittest.TestCase):
         # What the timer saw and did, for a failure's message.
         self.trace = tempfile.NamedTemporaryFile(mode="r", suffix=".trace")
         self.addCleanup(self.trace.close)
+        # Started first, as most presenters do; the scene of a late start starts it itself.
+        if self._testMethodName != "test_started_after_the_slides":
+            self.start_timer()
+
+    def start_timer(self):
         self.timer = Timer({"DEFENCE_TIMER_ABOVE_TRACE": self.trace.name})
         self.addCleanup(self.timer.stop)
         self.window = self.timer.window()
@@ -354,12 +359,8 @@ class SlideShowTest(unittest.TestCase):
         key binding): the slides keep the keyboard, so the next key turns the page, and the
         timer is above them as when started first. Then the rest of the presenter's way over the
         slides: the time set in the dialog, the timer dragged aside."""
-        self.timer.stop()
         slides = self.start(PdfPresentation)
-        self.timer = Timer({"DEFENCE_TIMER_ABOVE_TRACE": self.trace.name})
-        self.addCleanup(self.timer.stop)
-        self.window = self.timer.window()
-        wait_for(lambda: self.timer.events.counts, "the first tick")
+        self.start_timer()
         # Long enough for the window manager to have given the new window the keyboard, if it
         # does, and for the timer to have answered that.
         pump(SETTLE)
