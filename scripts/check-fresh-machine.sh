@@ -14,8 +14,10 @@
 # Usage: check-fresh-machine.sh          (as root; it needs debootstrap, chroot, Xvfb, xdotool)
 # Environment:
 #   FRESH_CACHE        where the pristine root is kept (default /var/cache/defence-timer)
-#   FRESH_TEST_ENV     VAR=value words for the test command inside (default FUZZ_SECONDS=10:
-#                      fuzzing at length is the outer test command's part)
+#   FRESH_TEST_ENV     VAR=value words for the test command inside (default FUZZ_SECONDS=10
+#                      SANITIZE_SCENES=0: fuzzing at length and the scenes in the sanitizer
+#                      build are the outer test command's part; inside, the plain build's scenes
+#                      prove that everything they need is installed)
 #   FRESH_RUN_LIMIT    seconds for the run command to bring its window up (default 1800)
 #   FRESH_TEST_LIMIT   seconds for the test command inside (default 3600)
 # The test command inside sets TIMER_FRESH_CHECK=0, so that it does not run this check again.
@@ -36,7 +38,7 @@ for tool in debootstrap chroot git Xvfb xdotool import compare python3; do
 done
 
 cache=${FRESH_CACHE:-/var/cache/defence-timer}
-read -r -a test_env <<<"${FRESH_TEST_ENV:-FUZZ_SECONDS=10}"
+read -r -a test_env <<<"${FRESH_TEST_ENV:-FUZZ_SECONDS=10 SANITIZE_SCENES=0}"
 run_limit=${FRESH_RUN_LIMIT:-1800}
 test_limit=${FRESH_TEST_LIMIT:-3600}
 user=desk

@@ -2,7 +2,9 @@
 # Builds everything in build-asan/ with AddressSanitizer, LeakSanitizer and UndefinedBehavior-
 # Sanitizer, and runs every test there, the end-to-end scenes on real window managers included (the
 # X11 code runs only there; a report aborts the program and fails its scene). Exits non-zero when
-# a test fails or a sanitizer reports.
+# a test fails or a sanitizer reports. SANITIZE_SCENES=0 leaves the scenes out, saying so in one
+# line: they need nothing installed that the plain build's scenes do not, so the check on a
+# pristine machine runs them once, in the plain build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh test
@@ -20,4 +22,9 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
 cmake --build build-asan
-ctest --test-dir build-asan --output-on-failure
+if [ "${SANITIZE_SCENES:-1}" = 0 ]; then
+    echo "sanitize: the end-to-end scenes not run in this build (SANITIZE_SCENES=0)"
+    ctest --test-dir build-asan --output-on-failure -E '^e2e'
+else
+    ctest --test-dir build-asan --output-on-failure
+fi
