@@ -28,16 +28,8 @@ constexpr std::array<RouteTraits, static_cast<std::size_t>(Route::Count)> Routes
     {.route = Route::None, .name = "None"},
 }};
 
-static_assert(
-    [] {
-        for (std::size_t i = 0; i < Routes.size(); ++i) {
-            if (static_cast<std::size_t>(Routes[i].route) != i) {
-                return false;
-            }
-        }
-        return true;
-    }(),
-    "one row of traits per route, in the order of the enum");
+static_assert(InEnumOrder(Routes, &RouteTraits::route),
+              "one row of traits per route, in the order of the enum");
 
 } // namespace
 

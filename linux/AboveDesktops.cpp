@@ -156,16 +156,8 @@ constexpr std::array<DesktopRow, static_cast<std::size_t>(Desktop::Count)> Rows{
 
 // The table has a row for every desktop: one without its own leaves an empty row at the end,
 // which names the first desktop, not its own.
-static_assert(
-    [] {
-        for (std::size_t i = 0; i < Rows.size(); ++i) {
-            if (static_cast<std::size_t>(Rows[i].desktop) != i) {
-                return false;
-            }
-        }
-        return true;
-    }(),
-    "one row per desktop, in the order of the enum");
+static_assert(InEnumOrder(Rows, &DesktopRow::desktop),
+              "one row per desktop, in the order of the enum");
 
 } // namespace
 

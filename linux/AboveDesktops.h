@@ -5,6 +5,7 @@
 // around (its quirks, each measured in a scene), and the end-to-end scene that proves the row.
 // Plain data and rules on names, without the window system.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -96,6 +97,18 @@ constexpr Quirks operator|(Quirks a, Quirk b) {
 }
 constexpr bool Has(Quirks quirks, Quirk quirk) {
     return (quirks & static_cast<Quirks>(quirk)) != 0;
+}
+
+// Whether each row of a table indexed by an enum names the enumerator of its place: for the
+// tables of desktops and of routes, checked as they are compiled.
+template <typename Table, typename Row, typename Enum>
+constexpr bool InEnumOrder(const Table& table, Enum Row::*key) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (static_cast<std::size_t>(table[i].*key) != i) {
+            return false;
+        }
+    }
+    return true;
 }
 
 struct DesktopRow {
