@@ -11,8 +11,9 @@ import unittest
 
 from desktop import (COUNTDOWN_CAPTION, DIALOG_CAPTION, TIMEOUT, OtherWindow, Timer, activate,
                      active_window, cardinals, click_centre, client_geometry, extents, find,
-                     first_line, key, net_wm_state, pump, screenshot, showing, text_of,
-                     transient_for, type_text, wait_for, wait_until_gone, window_name, wm_name)
+                     first_line, key, net_wm_state, pump, screenshot, showing, shown_labels,
+                     text_of, transient_for, type_text, wait_for, wait_until_gone, window_name,
+                     wm_name)
 from slides import SLIDE_COLOUR, FullScreenTerminal, PdfPresentation
 from test_fullscreen import drawn_bottom_first, top_level, viewable
 
@@ -322,6 +323,10 @@ class SlideShowTest(unittest.TestCase):
         click_centre(box)
         key("End", "BackSpace", "BackSpace")
         wait_for(lambda: text_of(box) == "", "the seconds box to be empty")
+        # A letter reaches the box too, and is refused there as anywhere.
+        type_text("a")
+        wait_for(lambda: "只能输入数字" in shown_labels(shown), "the digits-only message")
+        self.assertEqual(text_of(box), "")
         type_text(seconds)
         wait_for(lambda: text_of(box) == seconds, f"{seconds} typed into the seconds box")
         wanted = f"{minutes.name} : {seconds}"
