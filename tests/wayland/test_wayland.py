@@ -6,8 +6,8 @@ as the X11 scenes show it). A picture of the screen taken by the compositor show
 timer is drawn above the slides; the compositor says which window has the keyboard. The timer is
 dragged where it has no title bar; its menu is opened above the slides, its time dialog too,
 which has the keyboard while open (a letter, digits and Tab typed into it, through the
-compositor's own seat where a tool can: wtype on sway); 取消置顶 chosen: the slides cover it;
-置顶显示 chosen again: it is above them again. Clicks go through XWayland's pointer (a headless
+compositor's own seat where a tool can: wtype on sway, KWin's fake input protocol); 取消置顶
+chosen: the slides cover it; 置顶显示 chosen again: it is above them again. Clicks go through XWayland's pointer (a headless
 compositor has no pointer device). On Weston, where nothing lifts an X window above a
 full-screen one, the scene proves that the slides cover it. On KWin the timer is then quit and
 started again over the full-screen slides: its first picture on the screen is the count.
