@@ -245,7 +245,7 @@ class Compositor:
 
     # How keys are typed where the compositor gives no way onto its own seat: through XWayland's
     # own test extension (XTEST), to the window with the X focus, which proves nothing of the
-    # compositor's keyboard. sway and KWin type through their seats.
+    # compositor's keyboard. sway, KWin and GNOME Shell type through their seats.
     seat_typing = False
 
     def typists(self, count):
