@@ -20,6 +20,11 @@ from weston import Weston
 COMPOSITORS = {"sway": Sway, "kwin": KWin, "weston": Weston, "gnome": Gnome}
 
 
+def write_ppm(picture, path):
+    with open(path, "wb") as file:
+        file.write(b"P6 %d %d 255\n" % (picture.width, picture.height) + picture.pixels)
+
+
 class TimerAboveSlides(unittest.TestCase):
     def setUp(self):
         # Started late, the timer comes once the slides are full screen.
@@ -67,10 +72,7 @@ class TimerAboveSlides(unittest.TestCase):
         target = os.path.join(desk.KEEP, f"wayland-{SCENE}" + ("-started-late" * self.late))
         if failed or os.environ.get("WAYLAND_KEEP_TRACE"):
             try:
-                picture = self.desk.screenshot()
-                with open(os.path.join(self.folder, "screen.ppm"), "wb") as file:
-                    file.write(b"P6 %d %d 255\n" % (picture.width, picture.height) +
-                               picture.pixels)
+                write_ppm(self.desk.screenshot(), os.path.join(self.folder, "screen.ppm"))
             except Exception:  # noqa: BLE001 (a compositor gone takes no picture)
                 pass
             shutil.rmtree(target, ignore_errors=True)
@@ -292,6 +294,9 @@ class TimerAboveSlides(unittest.TestCase):
         self.timer = self.desk.spawn([os.path.join(self.folder, "defence-timer")], "timer.log",
                                      env)
         seen = []
+        # The first black picture, kept with the evidence of a failed scene: where the black was.
+        black_picture = os.path.join(self.folder, "black-face.ppm")
+        black_box = []
 
         def counting():
             windows = self.desk.search("--pid", str(self.timer.pid), "--name",
@@ -303,10 +308,14 @@ class TimerAboveSlides(unittest.TestCase):
             black = picture.share(box, lambda colour: max(colour) < 40)
             face = picture.share(box, lambda colour: min(colour) > 200)
             seen.append((time.monotonic() - started, black))
+            if black > 0.5 and not black_box:
+                black_box.append(box)
+                write_ppm(picture, black_picture)
             return face > 0.5
         wait_for(counting, "the count on the timer started over the slides")
         said = ", ".join(f"{at:.1f} s: {black:.0%} black" for at, black in seen)
         self.assertFalse([at for at, black in seen if black > 0.5],
-                         f"a black face before the count ({said})")
+                         f"a black face before the count ({said}; the first black picture of "
+                         f"the screen kept as black-face.ppm, the timer at {black_box and black_box[0]})")
         wait_for(self.desk.slides_have_keyboard, "the slides with the keyboard")
         say(f"started over the slides, the timer shows the count from its first picture ({said})")
