@@ -285,10 +285,23 @@ class TimerAboveSlides(unittest.TestCase):
         """Quit and started again over the full-screen slides, the timer shows the count from
         its first picture on the screen: never a black face meanwhile (KWin showed the window
         as mapped, before it was painted)."""
+        quit_box = self.geometry(self.window)
         os.killpg(self.timer.pid, 15)
         self.timer.wait(timeout=10)
         wait_for(lambda: not self.desk.search("--name", f"^{COUNTDOWN_CAPTION}$"),
                  "the timer gone")
+        # KWin may still draw the quit timer for a moment after its window is gone (as it closes
+        # it), where it puts the new one too: the new one's first picture is judged once the
+        # old one has left the screen.
+        leaving = []
+
+        def left():
+            picture = self.desk.screenshot()
+            leaving.append(picture.share(quit_box, lambda colour: max(colour) < 40))
+            return picture.slide_share(quit_box) > 0.9
+        wait_for(left, f"the quit timer gone from the screen (at {quit_box})")
+        left_said = (f"the quit timer left the screen after {len(leaving)} pictures, "
+                     f"{sum(black > 0.5 for black in leaving)} of them black there")
         started = time.monotonic()
         env = dict(self.desk.env, DEFENCE_TIMER_ABOVE_TRACE=self.trace)
         self.timer = self.desk.spawn([os.path.join(self.folder, "defence-timer")], "timer.log",
@@ -315,7 +328,9 @@ class TimerAboveSlides(unittest.TestCase):
         wait_for(counting, "the count on the timer started over the slides")
         said = ", ".join(f"{at:.1f} s: {black:.0%} black" for at, black in seen)
         self.assertFalse([at for at, black in seen if black > 0.5],
-                         f"a black face before the count ({said}; the first black picture of "
+                         f"a black face before the count ({said}; {left_said}; the first black "
+                         f"picture of "
                          f"the screen kept as black-face.ppm, the timer at {black_box and black_box[0]})")
         wait_for(self.desk.slides_have_keyboard, "the slides with the keyboard")
-        say(f"started over the slides, the timer shows the count from its first picture ({said})")
+        say(f"{left_said}; started over the slides, the timer shows the count from its first "
+            f"picture ({said})")
