@@ -9,6 +9,8 @@ import tempfile
 import time
 import unittest
 
+from Xlib import X, display
+
 from desktop import (COUNTDOWN_CAPTION, DIALOG_CAPTION, TIMEOUT, OtherWindow, Timer, activate,
                      active_window, cardinals, click_centre, client_geometry, extents, find,
                      first_line, key, net_wm_state, pump, screenshot, showing, shown_labels,
@@ -49,7 +51,7 @@ COVERED_WITHOUT_A_RULE = ("jwm",)
 
 # Window managers that keep to the timer's Motif hints, which offer no minimise: a request to
 # minimise it is ignored, so the presenter cannot minimise it there.
-NEVER_MINIMISE_THE_TIMER = ("icewm", "mutter", "gnome shell")
+NEVER_MINIMISE_THE_TIMER = ("icewm", "mutter", "gnome shell", "enlightenment")
 
 
 # Another client that asks the window manager to minimise a window once it is told to go, and
@@ -118,6 +120,32 @@ class KeepMinimising:
         self._stderr.close()
 
 
+def compositing():
+    """Whether a compositing manager draws the screen (it owns _NET_WM_CM_S0): only then can a
+    window the X server shows mapped be missing from the screen."""
+    shown = display.Display()
+    try:
+        return shown.get_selection_owner(shown.intern_atom("_NET_WM_CM_S0")) != X.NONE
+    finally:
+        shown.close()
+
+
+def drawn(window):
+    """Whether the screen shows the window's own contents where the window is."""
+    x, y, width, height = client_geometry(window)
+
+    def pixels(*source):
+        raw = subprocess.run(["import", *source, "-depth", "8", "rgb:-"], capture_output=True,
+                             check=True, timeout=TIMEOUT).stdout
+        return [raw[i:i + 3] for i in range(0, len(raw) - 2, 3)]
+
+    own = pixels("-window", str(window))
+    screen = pixels("-window", "root", "-crop", f"{width}x{height}+{x}+{y}")
+    alike = sum(1 for a, b in zip(own, screen) if all(abs(p - q) <= 16 for p, q in zip(a, b)))
+    # The count may change between the two pictures: a few digits' pixels differ.
+    return len(own) == len(screen) and alike > 0.8 * len(own)
+
+
 def slide_coloured_share(area):
     """The share of the screen's pixels in `area` (x, y, width, height) that are the slides'."""
     x, y, width, height = area
@@ -138,6 +166,10 @@ class SlideShowTest(unittest.TestCase):
         # What the timer saw and did, for a failure's message.
         self.trace = tempfile.NamedTemporaryFile(mode="r", suffix=".trace")
         self.addCleanup(self.trace.close)
+        if "enlightenment" in self.wm.lower():
+            # Enlightenment moves a window linked to the slides to their middle and gives the
+            # keyboard to the window under the pointer: the pointer rests away from the middle.
+            self.back_to_the_slides()
         # Started first, as most presenters do; the scene of a late start starts it itself.
         if self._testMethodName != "test_started_after_the_slides":
             self.start_timer()
@@ -221,6 +253,8 @@ class SlideShowTest(unittest.TestCase):
                  "the timer to be shown")
         pump(SETTLE)
         self.assertTrue(viewable(self.window), "shown only for a moment")
+        if compositing():
+            wait_for(lambda: drawn(self.window), "the timer drawn on the screen")
         if slides_active:
             self.assertNotEqual(active_window(), self.window, "took the keyboard")
 
@@ -244,6 +278,17 @@ class SlideShowTest(unittest.TestCase):
         wait_for(lambda: not showing(menu), "the menu to close")
         self.back_to_the_slides()
         self.assert_above(slides)
+
+    def minimise_the_slides(self, slides):
+        """Minimises the full-screen slides the timer is attached to, as the presenter does."""
+        if "enlightenment" in self.wm.lower():
+            # Enlightenment answers the first request by marking the window attached to them
+            # hidden and leaves the slides shown: the presenter asks again.
+            subprocess.run(["xdotool", "windowminimize", str(slides.window)], check=True,
+                           timeout=TIMEOUT)
+            self.wait(slides, lambda: minimised(slides.window) or minimised(self.window),
+                      "the first minimise answered")
+        minimise(slides.window)
 
     def test_pdf_presentation(self):
         slides = self.start(PdfPresentation)
@@ -273,7 +318,7 @@ class SlideShowTest(unittest.TestCase):
         self.assert_above(slides)
 
         # Minimised and brought back, the slides never take the timer with them.
-        minimise(slides.window)
+        self.minimise_the_slides(slides)
         if self.follows:
             # Some minimise it once more along with the slides just after it was shown again
             # (Metacity, now and then): done here on purpose, the timer comes back all the same.
