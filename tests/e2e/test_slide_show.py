@@ -385,9 +385,11 @@ class SlideShowTest(unittest.TestCase):
         """The presenter drags the timer by its title bar (by its face where it has none)."""
         x, y, width, height = client_geometry(self.window)
         top = (cardinals(self.window, "_NET_FRAME_EXTENTS") or (0, 0, 0, 0))[2]
-        # Awesome fills a title bar as narrow as the timer's with its buttons, all but a sliver
-        # after the icon.
-        left = 21 if "awesome" in self.wm.lower() else width // 3
+        # Awesome and KWin fill a title bar as narrow as the timer's with buttons: awesome all but
+        # a sliver after the icon, KWin's Breeze all but the gap between ⌄ and ^ (a third of the
+        # way along is on ⌄, and a press there dragged off it moves nothing).
+        wm = self.wm.lower()
+        left = 21 if "awesome" in wm else 58 if "kwin" in wm else width // 3
         grab = (x + left, y - top // 2 if top > 4 else y + height // 2)
         subprocess.run(["xdotool", "mousemove", *map(str, grab), "mousedown", "1"], check=True,
                        timeout=TIMEOUT)
@@ -423,10 +425,6 @@ class SlideShowTest(unittest.TestCase):
         self.back_to_the_slides()
         self.assert_above(slides)
         self.assert_next_key_turns_the_page(slides)
-        if "kwin" in self.wm.lower():
-            self.skipTest(f"{self.wm}: a drag on the timer's title bar given through the X "
-                          "server's test extension leaves it where it is (an xterm's moves): the "
-                          "drag is not checked there")
         self.drag_the_timer((60, 40))
         self.wait(slides, lambda: self.on_top(slides), "the dragged timer drawn over the slides")
 

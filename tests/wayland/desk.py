@@ -25,6 +25,22 @@ DIALOG_CAPTION = "时间设定"
 SECONDS_BOX = (88 + 16, 104 + 13)
 MESSAGE = (144 - 4, 32 - 4, 114 + 8, 19 + 8)
 
+# The keys the scenes type, by character: their Linux input event codes, which a compositor's own
+# seat takes (QWERTY, as the compositors' default keymap).
+KEY_CODES = {"\b": 14, "\t": 15, " ": 57, "\x7f": 111, "0": 11,
+             **{digit: 2 + i for i, digit in enumerate("123456789")},
+             **{letter: 16 + i for i, letter in enumerate("qwertyuiop")},
+             **{letter: 30 + i for i, letter in enumerate("asdfghjkl")},
+             **{letter: 44 + i for i, letter in enumerate("zxcvbnm")}}
+
+
+def key_codes(text):
+    """The input event codes of the keys that type `text`: one key each, no Shift."""
+    unknown = sorted(set(text) - set(KEY_CODES))
+    if unknown:
+        raise ValueError(f"no key here types {unknown}")
+    return [KEY_CODES[c] for c in text]
+
 # What each scene needs beside the program, by command.
 
 def say(line):
@@ -227,8 +243,9 @@ class Compositor:
         """The title of the window with the keyboard, where the compositor says it (None)."""
         return None
 
-    # How keys are typed: through XWayland's own test extension (XTEST), to the window with the
-    # X focus. No tool here types through KWin's or GNOME Shell's seat.
+    # How keys are typed where the compositor gives no way onto its own seat: through XWayland's
+    # own test extension (XTEST), to the window with the X focus, which proves nothing of the
+    # compositor's keyboard. sway, KWin and GNOME Shell type through their seats.
     seat_typing = False
 
     def typists(self, count):

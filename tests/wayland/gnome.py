@@ -1,10 +1,10 @@
 """GNOME Shell 43 on Wayland, headless, with private system and session buses: its pictures
-through org.gnome.Shell.Screenshot, its window with the keyboard through its JavaScript (unsafe
-mode), a second start when the first hangs."""
+through org.gnome.Shell.Screenshot, its window with the keyboard and keys typed through its own
+seat by its JavaScript (unsafe mode), a second start when the first hangs."""
 
 import os
 
-from desk import HEIGHT, WIDTH, Bus, Compositor, Picture, checked, say, wait_for
+from desk import HEIGHT, WIDTH, Bus, Compositor, Picture, checked, key_codes, say, wait_for
 
 
 class Gnome(Compositor, Bus):
@@ -96,3 +96,21 @@ class Gnome(Compositor, Bus):
         else:
             self.eval(f"{windows}.forEach(w => {{ w.unminimize(); w.make_fullscreen(); "
                       "w.activate(global.get_current_time()); }); true")
+
+    seat_typing = True
+
+    def typists(self, count):
+        """Through GNOME Shell's own seat: a virtual keyboard of Clutter's, made once, before the
+        dialog opens, kept in the shell's JavaScript. Mutter hands its keys to the window with
+        the keyboard, as a real keyboard's."""
+        self.eval("const { Clutter } = imports.gi; globalThis.sceneKeyboard ??= Clutter"
+                  ".get_default_backend().get_default_seat()"
+                  ".create_virtual_device(Clutter.InputDeviceType.KEYBOARD_DEVICE); true")
+
+        def type_text(text):
+            # Input event codes, pressed and released one after another in the seat's order.
+            self.eval(f"const {{ Clutter, GLib }} = imports.gi; const codes = {key_codes(text)};"
+                      " for (const code of codes) { const now = GLib.get_monotonic_time();"
+                      " for (const state of [Clutter.KeyState.PRESSED, Clutter.KeyState.RELEASED])"
+                      " globalThis.sceneKeyboard.notify_key(now, code, state); } true")
+        return [type_text] * count

@@ -1,10 +1,94 @@
 """KWin 5.27 on Wayland (--virtual), with a private session bus: its pictures through its
-ScreenShot2 D-Bus interface, its active window and its window rules through KWin scripts."""
+ScreenShot2 D-Bus interface, its active window and its window rules through KWin scripts, keys
+typed through its own seat by its fake input protocol."""
 
 import os
 import shutil
+import socket
+import struct
 
-from desk import HEIGHT, WIDTH, Bus, Compositor, Picture, wait_for
+from desk import HEIGHT, WIDTH, Bus, Compositor, Picture, key_codes, wait_for
+
+
+class FakeInput:
+    """A keyboard on KWin's seat: its fake input protocol (org_kde_kwin_fake_input, keys from
+    version 4), spoken on KWin's Wayland socket directly. KWin hands the keys to the window it
+    gave the keyboard, as a real keyboard's."""
+
+    DISPLAY, REGISTRY = 1, 2
+    INTERFACE = "org_kde_kwin_fake_input"
+
+    def __init__(self, path):
+        self.socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.socket.settimeout(10)
+        self.socket.connect(path)
+        # New objects are numbered in order: a number skipped is an error.
+        self.next_id = 3
+        self.globals = {}
+        self.send(self.DISPLAY, 1, self.REGISTRY)  # wl_display.get_registry
+        self.roundtrip()
+        offered = [(name, version) for name, (interface, version) in self.globals.items()
+                   if interface == self.INTERFACE]
+        if not offered or offered[0][1] < 4:
+            raise AssertionError(f"KWin offers no {self.INTERFACE} of version 4 or later "
+                                 f"(offered: {offered or 'none'}; restricted to trusted programs "
+                                 "unless KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 is set for KWin)")
+        # wl_registry.bind, with the interface spelt out, then authenticate: KWin takes no
+        # input from a device that has not asked.
+        self.device = self.new_id()
+        self.send(self.REGISTRY, 0, offered[0][0], self.INTERFACE, 4, self.device)
+        self.send(self.device, 0, "defence-timer scenes", "types into the timer's time dialog")
+        self.roundtrip()
+
+    def send(self, target, opcode, *arguments):
+        body = b""
+        for argument in arguments:
+            if isinstance(argument, str):
+                data = argument.encode() + b"\0"
+                body += struct.pack("=I", len(data)) + data + b"\0" * (-len(data) % 4)
+            else:
+                body += struct.pack("=I", argument)
+        self.socket.sendall(struct.pack("=II", target, (8 + len(body)) << 16 | opcode) + body)
+
+    def new_id(self):
+        self.next_id += 1
+        return self.next_id - 1
+
+    def receive(self, size):
+        data = b""
+        while len(data) < size:
+            chunk = self.socket.recv(size - len(data))
+            if not chunk:
+                raise AssertionError("KWin closed its Wayland connection to the fake keyboard")
+            data += chunk
+        return data
+
+    def roundtrip(self):
+        """Waits until KWin has handled every request sent before; fails on an error it sent."""
+        callback = self.new_id()
+        self.send(self.DISPLAY, 0, callback)  # wl_display.sync
+        while True:
+            target, header = struct.unpack("=II", self.receive(8))
+            body = self.receive((header >> 16) - 8)
+            opcode = header & 0xFFFF
+            if target == callback:
+                return
+            if target == self.DISPLAY and opcode == 0:  # wl_display.error
+                culprit, code, length = struct.unpack("=III", body[:12])
+                message = body[12:12 + length - 1].decode(errors="replace")
+                raise AssertionError(f"KWin's Wayland error on object {culprit}: {code} "
+                                     f"{message}")
+            if target == self.REGISTRY and opcode == 0:  # wl_registry.global
+                name, length = struct.unpack("=II", body[:8])
+                interface = body[8:8 + length - 1].decode()
+                version, = struct.unpack("=I", body[8 + (length + 3) // 4 * 4:][:4])
+                self.globals[name] = (interface, version)
+
+    def type(self, text):
+        for code in key_codes(text):
+            self.send(self.device, 10, code, 1)  # keyboard_key, pressed
+            self.send(self.device, 10, code, 0)  # released
+            self.roundtrip()
 
 
 class KWin(Compositor, Bus):
@@ -19,7 +103,9 @@ class KWin(Compositor, Bus):
         binary = os.path.join(self.folder, "kwin", "kwin_wayland")
         os.makedirs(os.path.dirname(binary))
         shutil.copy("/usr/bin/kwin_wayland", binary)
-        env = dict(self.env, KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1")
+        # Pictures and fake input for any client of this KWin, the scene's among them.
+        env = dict(self.env, KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1",
+                   KWIN_WAYLAND_NO_PERMISSION_CHECKS="1")
         del env["DISPLAY"]
         self.spawn([binary, "--virtual", "--xwayland", "--no-lockscreen", "--socket",
                     self.env["WAYLAND_DISPLAY"], "--width", str(WIDTH), "--height",
@@ -107,3 +193,17 @@ class KWin(Compositor, Bus):
     def run_script(self, path, name):
         self.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.loadScript", path, name)
         self.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.start")
+
+    seat_typing = True
+    keyboard = None
+
+    def typists(self, count):
+        """Through KWin's own seat: one fake keyboard, made once, before the dialog opens."""
+        if self.keyboard is None:
+            self.keyboard = FakeInput(os.path.join(self.runtime, self.env["WAYLAND_DISPLAY"]))
+        return [self.keyboard.type] * count
+
+    def stop(self):
+        if self.keyboard is not None:
+            self.keyboard.socket.close()
+        super().stop()

@@ -1,5 +1,6 @@
-"""The scene every compositor plays: the timer started through XWayland, Wayland-native slides
-full screen after it, then the presenter's steps with the timer (see test_wayland.py)."""
+"""The scenes every compositor plays: the timer started through XWayland, Wayland-native slides
+full screen after it, then the presenter's steps with the timer; or the slides first and the timer
+started over them (see test_wayland.py)."""
 
 import os
 import shutil
@@ -19,8 +20,15 @@ from weston import Weston
 COMPOSITORS = {"sway": Sway, "kwin": KWin, "weston": Weston, "gnome": Gnome}
 
 
+def write_ppm(picture, path):
+    with open(path, "wb") as file:
+        file.write(b"P6 %d %d 255\n" % (picture.width, picture.height) + picture.pixels)
+
+
 class TimerAboveSlides(unittest.TestCase):
     def setUp(self):
+        # Started late, the timer comes once the slides are full screen.
+        self.late = self._testMethodName == "test_started_after_the_slides"
         self.folder = tempfile.mkdtemp(prefix="scene-", dir="/tmp")
         os.chmod(self.folder, 0o755)
         program = os.path.join(self.folder, "defence-timer")
@@ -34,11 +42,16 @@ class TimerAboveSlides(unittest.TestCase):
         self.addCleanup(self.keep_evidence)
         self.desk.start()
         self.trace = os.path.join(self.folder, "above.trace")
+        if not self.late:
+            self.start_timer()
+
+    def start_timer(self):
         env = dict(self.desk.env, DEFENCE_TIMER_ABOVE_TRACE=self.trace)
         if SCENE == "sway":
             # As many sway users export it for every Qt program: the timer sets it aside.
             env["QT_QPA_PLATFORM"] = "wayland"
-        self.timer = self.desk.spawn([program], "timer.log", env)
+        self.timer = self.desk.spawn([os.path.join(self.folder, "defence-timer")], "timer.log",
+                                     env)
         self.window = wait_for(lambda: self.desk.search("--name", f"^{COUNTDOWN_CAPTION}$"),
                                "the timer's window")[0]
         if SCENE == "sway":
@@ -53,15 +66,13 @@ class TimerAboveSlides(unittest.TestCase):
     def keep_evidence(self):
         if not desk.KEEP:
             return
-        failed = any(error for _, error in self._outcome.result.errors +
+        # This scene's failures, not another's run before it.
+        failed = any(test is self and error for test, error in self._outcome.result.errors +
                      self._outcome.result.failures)
-        target = os.path.join(desk.KEEP, f"wayland-{SCENE}")
+        target = os.path.join(desk.KEEP, f"wayland-{SCENE}" + ("-started-late" * self.late))
         if failed or os.environ.get("WAYLAND_KEEP_TRACE"):
             try:
-                picture = self.desk.screenshot()
-                with open(os.path.join(self.folder, "screen.ppm"), "wb") as file:
-                    file.write(b"P6 %d %d 255\n" % (picture.width, picture.height) +
-                               picture.pixels)
+                write_ppm(self.desk.screenshot(), os.path.join(self.folder, "screen.ppm"))
             except Exception:  # noqa: BLE001 (a compositor gone takes no picture)
                 pass
             shutil.rmtree(target, ignore_errors=True)
@@ -84,7 +95,7 @@ class TimerAboveSlides(unittest.TestCase):
             "Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
 
     def start_slides(self):
-        """A PDF viewer in its presentation mode, Wayland-native, after the timer."""
+        """A PDF viewer in its presentation mode, Wayland-native, full screen."""
         path = os.path.join(self.folder, "slides.pdf")
         write_pdf(path, width=WIDTH, height=HEIGHT)
         env = dict(self.desk.env, GDK_BACKEND="wayland")
@@ -150,6 +161,41 @@ class TimerAboveSlides(unittest.TestCase):
         save("\t\t ")
         how = "through the compositor's seat" if self.desk.seat_typing else "through XTEST"
         say(f"a letter, digits, Tab and the space bar typed into the dialog {how}")
+
+    def slides_keep_keyboard(self, after):
+        """The compositor says the slides have the keyboard; if not, who has it and what the
+        timer last saw and did."""
+        try:
+            wait_for(self.desk.slides_have_keyboard, f"the slides with the keyboard {after}")
+        except AssertionError as error:
+            with open(self.trace, errors="replace") as trace:
+                last = "\n".join(trace.read().splitlines()[-16:])
+            raise AssertionError(f"{error}; the keyboard with {self.desk.keyboard_with()!r}; "
+                                 f"the timer's last events and decisions:\n{last}") from None
+
+    def test_started_after_the_slides(self):
+        """The presenter starts the slides first and the timer afterwards (from a launcher or a
+        key binding): the timer is drawn above them and the slides keep the keyboard, so the next
+        key turns the page; its menu opened over them and 重新计时 chosen leave both so."""
+        started = time.monotonic()
+        self.start_slides()
+        if SCENE != "weston":
+            wait_for(self.desk.slides_have_keyboard, "the slides with the keyboard at first")
+        self.start_timer()
+        if SCENE == "weston":
+            self.wait_timer(False, "the slides over the timer started after them")
+            say(f"started after the slides, the timer is covered by them, as documented "
+                f"({time.monotonic() - started:.1f} s)")
+            return
+        # Drawn on the screen, the timer has been shown: a compositor that gives a new window
+        # the keyboard has done so by then.
+        self.wait_timer(True, "the timer started after the slides drawn above them")
+        self.slides_keep_keyboard("once the timer started after them is drawn")
+        self.choose(0)  # 重新计时
+        self.slides_keep_keyboard("after the timer's menu")
+        self.wait_timer(True, "the timer above the slides after its menu")
+        say(f"started after the slides, the timer is above them and leaves them the keyboard "
+            f"({time.monotonic() - started:.1f} s)")
 
     def test_timer_above_full_screen_slides(self):
         started = time.monotonic()
@@ -248,6 +294,9 @@ class TimerAboveSlides(unittest.TestCase):
         self.timer = self.desk.spawn([os.path.join(self.folder, "defence-timer")], "timer.log",
                                      env)
         seen = []
+        # The first black picture, kept with the evidence of a failed scene: where the black was.
+        black_picture = os.path.join(self.folder, "black-face.ppm")
+        black_box = []
 
         def counting():
             windows = self.desk.search("--pid", str(self.timer.pid), "--name",
@@ -259,10 +308,14 @@ class TimerAboveSlides(unittest.TestCase):
             black = picture.share(box, lambda colour: max(colour) < 40)
             face = picture.share(box, lambda colour: min(colour) > 200)
             seen.append((time.monotonic() - started, black))
+            if black > 0.5 and not black_box:
+                black_box.append(box)
+                write_ppm(picture, black_picture)
             return face > 0.5
         wait_for(counting, "the count on the timer started over the slides")
         said = ", ".join(f"{at:.1f} s: {black:.0%} black" for at, black in seen)
         self.assertFalse([at for at, black in seen if black > 0.5],
-                         f"a black face before the count ({said})")
+                         f"a black face before the count ({said}; the first black picture of "
+                         f"the screen kept as black-face.ppm, the timer at {black_box and black_box[0]})")
         wait_for(self.desk.slides_have_keyboard, "the slides with the keyboard")
         say(f"started over the slides, the timer shows the count from its first picture ({said})")

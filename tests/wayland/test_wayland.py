@@ -1,16 +1,25 @@
 #!/usr/bin/env python3
 """The timer above full-screen slides on a Wayland session: a compositor started headless, the
-timer started on it (through XWayland, as on a presenter's desktop), then Wayland-native slides
-full screen after it (zathura's presentation mode, GTK on Wayland, a PDF in the slides' colour,
-as the X11 scenes show it). A picture of the screen taken by the compositor shows whether the
-timer is drawn above the slides; the compositor says which window has the keyboard. The timer is
-dragged where it has no title bar; its menu is opened above the slides, its time dialog too,
-which has the keyboard while open (a letter, digits and Tab typed into it, through the
-compositor's own seat where a tool can: wtype on sway); 取消置顶 chosen: the slides cover it;
-置顶显示 chosen again: it is above them again. Clicks go through XWayland's pointer (a headless
-compositor has no pointer device). On Weston, where nothing lifts an X window above a
-full-screen one, the scene proves that the slides cover it. On KWin the timer is then quit and
-started again over the full-screen slides: its first picture on the screen is the count.
+timer started on it (through XWayland, as on a presenter's desktop), Wayland-native slides full
+screen (zathura's presentation mode, GTK on Wayland, a PDF in the slides' colour, as the X11
+scenes show it). A picture of the screen taken by the compositor shows whether the timer is drawn
+above the slides; the compositor says which window has the keyboard. Two scenes, each on a
+compositor of its own:
+
+- The timer started first, the slides after it. The timer is dragged where it has no title bar;
+  its menu is opened above the slides, its time dialog too, which has the keyboard while open (a
+  letter, digits, Tab and the space bar typed into it through the compositor's own seat, so that
+  the compositor is seen to give it its keyboard: wtype on sway, KWin's fake input protocol spoken
+  on its socket, a virtual keyboard made in GNOME Shell's JavaScript); 取消置顶 chosen: the slides
+  cover it; 置顶显示 chosen again: it is above them again. On KWin the timer is then quit and
+  started again over the full-screen slides: its first picture on the screen is the count.
+- The slides full screen first, the timer started after them (from a launcher or a key binding):
+  it is drawn above them and the slides keep the keyboard; its menu is opened above them and
+  重新计时 chosen, and the slides still have the keyboard.
+
+Clicks go through XWayland's own pointer (a headless compositor has no pointer device), and the
+Escape that closes the menu through XWayland's own keyboard (XTEST). On Weston, where nothing
+lifts an X window above a full-screen one, both scenes prove that the slides cover the timer.
 
 Usage (ctest runs it): WAYLAND_SCENE=sway|kwin|gnome|weston TIMER_PROGRAM=path test_wayland.py
 
