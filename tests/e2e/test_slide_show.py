@@ -53,6 +53,11 @@ COVERED_WITHOUT_A_RULE = ("jwm",)
 # minimise it is ignored, so the presenter cannot minimise it there.
 NEVER_MINIMISE_THE_TIMER = ("icewm", "mutter", "gnome shell", "enlightenment")
 
+# Compositing window managers seen to stop drawing the timer while the X server still shows it
+# mapped and not hidden: there, the timer shown again is looked for on the screen too (a picture
+# of the screen each time, which the others are spared).
+DRAWN_APART_FROM_MAPPED = ("enlightenment",)
+
 
 # Another client that asks the window manager to minimise a window once it is told to go, and
 # again each time the window is mapped: a window manager that keeps minimising the timer along
@@ -253,7 +258,7 @@ class SlideShowTest(unittest.TestCase):
                  "the timer to be shown")
         pump(SETTLE)
         self.assertTrue(viewable(self.window), "shown only for a moment")
-        if compositing():
+        if any(part in self.wm.lower() for part in DRAWN_APART_FROM_MAPPED) and compositing():
             wait_for(lambda: drawn(self.window), "the timer drawn on the screen")
         if slides_active:
             self.assertNotEqual(active_window(), self.window, "took the keyboard")
