@@ -40,7 +40,8 @@ def follows(wm):
     name = wm.lower()
     if any(part in name for part in ("openbox", "fluxbox", "kwin", "marco", "metacity")):
         return True
-    if any(part in name for part in ("xfwm", "mutter", "gnome shell", "jwm")):  # Muffin too
+    # Enlightenment: unmanaged while kept on top, linked to nothing.
+    if any(part in name for part in ("xfwm", "mutter", "gnome shell", "jwm", "enlightenment")):
         return False
     return None
 
@@ -50,8 +51,17 @@ def follows(wm):
 COVERED_WITHOUT_A_RULE = ("jwm",)
 
 # Window managers that keep to the timer's Motif hints, which offer no minimise: a request to
-# minimise it is ignored, so the presenter cannot minimise it there.
+# minimise it is ignored, so the presenter cannot minimise it there (under Enlightenment it is
+# unmanaged while kept on top, which no window manager minimises).
 NEVER_MINIMISE_THE_TIMER = ("icewm", "mutter", "gnome shell", "enlightenment")
+
+# Window managers under which the timer kept on top is unmanaged (override-redirect), its dialog
+# too, holding the keyboard while open: no window manager names the dialog active.
+UNMANAGED_ON_TOP = ("enlightenment",)
+
+# Window managers that make no other window active over active full-screen slides (a task bar's
+# request is refused): the presenter minimises the slides to reach the timer they cover.
+NO_ACTIVATION_OVER_FULL_SCREEN = ("enlightenment",)
 
 # Compositing window managers seen to stop drawing the timer while the X server still shows it
 # mapped and not hidden: there, the timer shown again is looked for on the screen too (a picture
@@ -171,10 +181,6 @@ class SlideShowTest(unittest.TestCase):
         # What the timer saw and did, for a failure's message.
         self.trace = tempfile.NamedTemporaryFile(mode="r", suffix=".trace")
         self.addCleanup(self.trace.close)
-        if "enlightenment" in self.wm.lower():
-            # Enlightenment moves a window linked to the slides to their middle and gives the
-            # keyboard to the window under the pointer: the pointer rests away from the middle.
-            self.back_to_the_slides()
         # Started first, as most presenters do; the scene of a late start starts it itself.
         if self._testMethodName != "test_started_after_the_slides":
             self.start_timer()
@@ -284,17 +290,6 @@ class SlideShowTest(unittest.TestCase):
         self.back_to_the_slides()
         self.assert_above(slides)
 
-    def minimise_the_slides(self, slides):
-        """Minimises the full-screen slides the timer is attached to, as the presenter does."""
-        if "enlightenment" in self.wm.lower():
-            # Enlightenment answers the first request by marking the window attached to them
-            # hidden and leaves the slides shown: the presenter asks again.
-            subprocess.run(["xdotool", "windowminimize", str(slides.window)], check=True,
-                           timeout=TIMEOUT)
-            self.wait(slides, lambda: minimised(slides.window) or minimised(self.window),
-                      "the first minimise answered")
-        minimise(slides.window)
-
     def test_pdf_presentation(self):
         slides = self.start(PdfPresentation)
         self.assert_above(slides)
@@ -323,7 +318,7 @@ class SlideShowTest(unittest.TestCase):
         self.assert_above(slides)
 
         # Minimised and brought back, the slides never take the timer with them.
-        self.minimise_the_slides(slides)
+        minimise(slides.window)
         if self.follows:
             # Some minimise it once more along with the slides just after it was shown again
             # (Metacity, now and then): done here on purpose, the timer comes back all the same.
@@ -343,7 +338,11 @@ class SlideShowTest(unittest.TestCase):
         self.back_to_the_slides()
         activate(slides.window)
         self.wait(slides, lambda: self.covered(slides), "the slides over the timer")
-        activate(self.window)  # as a user does, from the task bar
+        if any(part in self.wm.lower() for part in NO_ACTIVATION_OVER_FULL_SCREEN):
+            minimise(slides.window)
+            wait_for(lambda: viewable(self.window), "the timer shown with the slides minimised")
+        else:
+            activate(self.window)  # as a user does, from the task bar
         self.to_the_timer()
         self.timer.choose(self.window, "置顶显示")
         self.back_to_the_slides()
@@ -369,7 +368,11 @@ class SlideShowTest(unittest.TestCase):
         dialog = self.timer.window(DIALOG_CAPTION)
         shown = self.timer.accessible_window(DIALOG_CAPTION)
         minutes, box = find(shown, "combo box"), find(shown, "text")
-        self.wait(slides, lambda: active_window() == dialog, "the dialog to have the keyboard")
+        if any(part in self.wm.lower() for part in UNMANAGED_ON_TOP):
+            # Unmanaged, it holds the keyboard itself: the keys typed below show it has it.
+            self.wait(slides, lambda: viewable(dialog), "the dialog to be shown")
+        else:
+            self.wait(slides, lambda: active_window() == dialog, "the dialog to have the keyboard")
         click_centre(box)
         key("End", "BackSpace", "BackSpace")
         wait_for(lambda: text_of(box) == "", "the seconds box to be empty")
