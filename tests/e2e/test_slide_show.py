@@ -545,9 +545,12 @@ class SlideShowTest(unittest.TestCase):
         if self.above:
             # On its way from the slides to the clicked timer the keyboard may pass through no
             # window at all (Xfwm4 did, now and then): after the menu it goes back all the same.
-            subprocess.run(["xprop", "-root", "-f", "_NET_ACTIVE_WINDOW", "32x", "-set",
-                            "_NET_ACTIVE_WINDOW", "0"], check=True, timeout=TIMEOUT)
-            wait_for(lambda: not active_window(), "no active window")
+            # Unmanaged, the timer takes no keyboard from the slides: the window manager, which
+            # sees no change of focus, would leave the root's word written here as it is.
+            if not any(part in self.wm.lower() for part in UNMANAGED_ON_TOP):
+                subprocess.run(["xprop", "-root", "-f", "_NET_ACTIVE_WINDOW", "32x", "-set",
+                                "_NET_ACTIVE_WINDOW", "0"], check=True, timeout=TIMEOUT)
+                wait_for(lambda: not active_window(), "no active window")
             self.assert_menu_over_the_slides(slides)
         slides.close()
         wait_for(lambda: transient_for(self.window) is None, "the link to go")
