@@ -126,6 +126,15 @@ constexpr std::array<DesktopRow, static_cast<std::size_t>(Desktop::Count)> Rows{
      .route = Route::LinkOnceCovered,
      .quirks = NeverLost,
      .scene = "tests/e2e test_slide_show (ctest e2e-ukwm)"},
+    // Full-screen windows are in a layer over "above"; linked to them, the timer was minimised
+    // along with them and no longer drawn once let go of, though the X server showed it mapped.
+    // Override-redirect windows it draws in a layer over full-screen ones: unmanaged, the timer
+    // stays over the slides, minimised or not, and links itself to nothing.
+    {.desktop = Desktop::Enlightenment,
+     .name = "Enlightenment",
+     .route = Route::Unmanaged,
+     .quirks = {},
+     .scene = "tests/e2e test_slide_show (ctest e2e-enlightenment)"},
     // Typed an on-screen display, KWin puts it in the layer above the active full-screen window;
     // it takes no keyboard meanwhile, so the slides keep it through its menu.
     {.desktop = Desktop::KWinWayland,
@@ -224,6 +233,9 @@ Desktop GuessDesktop(std::string_view windowManager, bool waylandSession) {
     }
     if (name == "awesome") {
         return Desktop::Awesome;
+    }
+    if (has("enlightenment")) {
+        return Desktop::Enlightenment;
     }
     return Desktop::Unknown;
 }

@@ -26,6 +26,7 @@ enum class Desktop {
     I3,
     Muffin, // Cinnamon's window manager
     Ukwm,   // UKUI's window manager
+    Enlightenment,
     // A Wayland session: the X windows are XWayland's, managed by the compositor's own X part.
     KWinWayland,
     GnomeWayland,
@@ -46,11 +47,12 @@ enum class Route {
     Link,            // made transient for the slides (WM_TRANSIENT_FOR), stacked above them
     LinkAsUtility,   // the same, typed a utility window: the only kind lifted along
     LinkOnceCovered, // linked as above once the X server is seen drawing the slides over it
-    // XWayland only (linux/XWaylandRoutes.h).
+    // Carried out by linux/XWaylandRoutes.h; XWayland only but for Unmanaged.
     AboveTakingNoFocus, // as AboveIsEnough, and it takes no focus while on top: the slides,
                         // no X windows, could not be given the keyboard back
     OnScreenDisplay,    // typed an on-screen display (KWin's layer above full screen) while on top
-    Unmanaged,          // override-redirect while on top (wlroots draws those above full screen)
+    Unmanaged,          // override-redirect while on top: wlroots and Enlightenment draw those
+                        // above full screen
     None,               // nothing a program can do lifts it: the timer leaves the slides alone
     Count,              // not a route: how many there are, for the table of traits
 };

@@ -8,7 +8,8 @@
 // - on-screen display (KWin on Wayland): it takes no focus and is typed an on-screen display, which
 //   KWin stacks above the active full-screen window while the slides keep the keyboard; the
 //   program's other windows shown meanwhile (the time dialog) are not left transient for it;
-// - unmanaged (wlroots): override-redirect and typed a notification (no focus), which wlroots draws
+// - unmanaged (wlroots; Enlightenment on X11 too): override-redirect and typed a notification (no
+// focus), which wlroots draws
 //   above full-screen windows; the program's other windows shown meanwhile (the time dialog) are
 //   made override-redirect too, or they would open under the slides, and hold the keyboard while
 //   open (wlroots gives them the seat's keys but leaves the X focus with the slides).

@@ -25,6 +25,8 @@ test=(libgtest-dev desktop-file-utils appstream clang libclang-rt-14-dev
       # Cinnamon's and UKUI's window managers (Muffin aborts without the settings schemas that
       # only cinnamon-settings-daemon ships)
       muffin cinnamon-settings-daemon ukwm
+      # Enlightenment (started with a profile copied from its own standard one)
+      enlightenment
       # the Wayland scenes: each compositor with XWayland, their screenshots (grim for sway,
       # weston's own tool), util-linux's namespaces and runuser, iproute2 for the namespace's
       # loopback, wtype for keys typed through sway's own seat; the slides are zathura's,

@@ -36,7 +36,7 @@ TEST(AboveDesktops, EachWindowManagerIsItsDesktopWithItsRoute) {
          .desktop = GnomeWayland,
          .route = Route::AboveTakingNoFocus},
         {.name = "Ukwm", .desktop = Ukwm, .route = Route::LinkOnceCovered},
-        {.name = "Enlightenment", .desktop = Unknown, .route = Route::LinkOnceCovered},
+        {.name = "Enlightenment", .desktop = Enlightenment, .route = Route::Unmanaged},
         {.name = "Xfwm4", .desktop = Xfwm4, .route = Route::AboveIsEnough},
         {.name = "i3", .desktop = I3, .route = Route::None},
         {.name = "JWM", .desktop = Jwm, .route = Route::None},

@@ -354,6 +354,42 @@ TEST(AboveReplay, UkwmLinksTheTimerOnlyOnceTheSlidesCoverIt) {
     EXPECT_EQ(Count(decided, MoveToDesktop, 0, covered), 1);
 }
 
+// Enlightenment stacks full-screen windows over "above" ones and takes a window linked to them
+// along when they are minimised, no longer drawing it once let go of; override-redirect windows it
+// draws over full-screen ones. Unmanaged while kept on top, the timer is linked to nothing: the
+// slides minimised and brought back leave it alone, and the only request is the keyboard handed
+// back to the slides at 取消置顶.
+TEST(AboveReplay, EnlightenmentKeepsTheTimerUnmanagedAndLinksNothing) {
+    const auto steps = Recorded("enlightenment-unmanaged.trace");
+    const auto decided = Replay(steps);
+    int starts = 0;
+    int stops = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Event& event = steps[i].traced.event;
+        if (event.kind == EventKind::WindowManager) {
+            EXPECT_EQ(event.desktop, Desktop::Enlightenment) << "line " << steps[i].line;
+        }
+        starts += event.kind == EventKind::Start ? 1 : 0;
+        stops += event.kind == EventKind::Stop ? 1 : 0;
+    }
+    EXPECT_EQ(Count(decided, EnterUnmanaged), starts);
+    EXPECT_EQ(Count(decided, LeaveUnmanaged), stops);
+    EXPECT_GE(stops, 1);
+    for (const ActionKind kind : {Link, MarkUtility, Raise, AskAbove, Unminimise, MoveToDesktop}) {
+        EXPECT_EQ(Count(decided, kind), 0) << NameOf(kind);
+    }
+    // The slides were minimised while the timer was kept on top over them.
+    const std::size_t minimised = First(steps, [](const TraceStep& s) {
+        return std::any_of(s.traced.facts.windows.begin(), s.traced.facts.windows.end(),
+                           [](const WindowFacts& w) { return w.hidden; });
+    });
+    EXPECT_LT(minimised, First(steps, [](const TraceStep& s) {
+                  return s.traced.event.kind == EventKind::Stop;
+              }));
+    // Only the keyboard back to the slides at 取消置顶 is asked of Enlightenment.
+    EXPECT_EQ(Count(decided, Activate), stops);
+}
+
 // On a Wayland session the slides are no X window: only the timer and its windows are named active.
 // Each session enters the row's XWayland route once when kept on top and leaves it once at
 // 取消置顶; nothing is linked, raised or activated (there is nothing X to activate).

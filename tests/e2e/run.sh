@@ -49,6 +49,10 @@ if [ "${1:-}" = --in-session ]; then
     "$@" >"$E2E_LOG_DIR/window-manager.log" 2>&1 &
     pids+=($!)
     wait_until "the window manager ($*)" wm_ready || exit 1
+    # A window manager started through a script of ours may have more to do once it has announced
+    # itself (tests/e2e/enlightenment.sh): the script holds this file meanwhile.
+    wait_until "the window manager's start-up" test ! -e "$E2E_LOG_DIR/window-manager.starting" ||
+        exit 1
 
     cd "$here" || exit 1
     # pyatspi still calls older names of a few Atspi functions; those warnings say nothing here.

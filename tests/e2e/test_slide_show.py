@@ -9,6 +9,8 @@ import tempfile
 import time
 import unittest
 
+from Xlib import X, display
+
 from desktop import (COUNTDOWN_CAPTION, DIALOG_CAPTION, TIMEOUT, OtherWindow, Timer, activate,
                      active_window, cardinals, click_centre, client_geometry, extents, find,
                      first_line, key, net_wm_state, pump, screenshot, showing, shown_labels,
@@ -38,7 +40,8 @@ def follows(wm):
     name = wm.lower()
     if any(part in name for part in ("openbox", "fluxbox", "kwin", "marco", "metacity")):
         return True
-    if any(part in name for part in ("xfwm", "mutter", "gnome shell", "jwm")):  # Muffin too
+    # Enlightenment: unmanaged while kept on top, linked to nothing.
+    if any(part in name for part in ("xfwm", "mutter", "gnome shell", "jwm", "enlightenment")):
         return False
     return None
 
@@ -48,8 +51,22 @@ def follows(wm):
 COVERED_WITHOUT_A_RULE = ("jwm",)
 
 # Window managers that keep to the timer's Motif hints, which offer no minimise: a request to
-# minimise it is ignored, so the presenter cannot minimise it there.
-NEVER_MINIMISE_THE_TIMER = ("icewm", "mutter", "gnome shell")
+# minimise it is ignored, so the presenter cannot minimise it there (under Enlightenment it is
+# unmanaged while kept on top, which no window manager minimises).
+NEVER_MINIMISE_THE_TIMER = ("icewm", "mutter", "gnome shell", "enlightenment")
+
+# Window managers under which the timer kept on top is unmanaged (override-redirect), its dialog
+# too, holding the keyboard while open: no window manager names the dialog active.
+UNMANAGED_ON_TOP = ("enlightenment",)
+
+# Window managers that make no other window active over active full-screen slides (a task bar's
+# request is refused): the presenter minimises the slides to reach the timer they cover.
+NO_ACTIVATION_OVER_FULL_SCREEN = ("enlightenment",)
+
+# Compositing window managers seen to stop drawing the timer while the X server still shows it
+# mapped and not hidden: there, the timer shown again is looked for on the screen too (a picture
+# of the screen each time, which the others are spared).
+DRAWN_APART_FROM_MAPPED = ("enlightenment",)
 
 
 # Another client that asks the window manager to minimise a window once it is told to go, and
@@ -116,6 +133,32 @@ class KeepMinimising:
             self.process.kill()
             self.process.wait()
         self._stderr.close()
+
+
+def compositing():
+    """Whether a compositing manager draws the screen (it owns _NET_WM_CM_S0): only then can a
+    window the X server shows mapped be missing from the screen."""
+    shown = display.Display()
+    try:
+        return shown.get_selection_owner(shown.intern_atom("_NET_WM_CM_S0")) != X.NONE
+    finally:
+        shown.close()
+
+
+def drawn(window):
+    """Whether the screen shows the window's own contents where the window is."""
+    x, y, width, height = client_geometry(window)
+
+    def pixels(*source):
+        raw = subprocess.run(["import", *source, "-depth", "8", "rgb:-"], capture_output=True,
+                             check=True, timeout=TIMEOUT).stdout
+        return [raw[i:i + 3] for i in range(0, len(raw) - 2, 3)]
+
+    own = pixels("-window", str(window))
+    screen = pixels("-window", "root", "-crop", f"{width}x{height}+{x}+{y}")
+    alike = sum(1 for a, b in zip(own, screen) if all(abs(p - q) <= 16 for p, q in zip(a, b)))
+    # The count may change between the two pictures: a few digits' pixels differ.
+    return len(own) == len(screen) and alike > 0.8 * len(own)
 
 
 def slide_coloured_share(area):
@@ -221,6 +264,8 @@ class SlideShowTest(unittest.TestCase):
                  "the timer to be shown")
         pump(SETTLE)
         self.assertTrue(viewable(self.window), "shown only for a moment")
+        if any(part in self.wm.lower() for part in DRAWN_APART_FROM_MAPPED) and compositing():
+            wait_for(lambda: drawn(self.window), "the timer drawn on the screen")
         if slides_active:
             self.assertNotEqual(active_window(), self.window, "took the keyboard")
 
@@ -293,7 +338,11 @@ class SlideShowTest(unittest.TestCase):
         self.back_to_the_slides()
         activate(slides.window)
         self.wait(slides, lambda: self.covered(slides), "the slides over the timer")
-        activate(self.window)  # as a user does, from the task bar
+        if any(part in self.wm.lower() for part in NO_ACTIVATION_OVER_FULL_SCREEN):
+            minimise(slides.window)
+            wait_for(lambda: viewable(self.window), "the timer shown with the slides minimised")
+        else:
+            activate(self.window)  # as a user does, from the task bar
         self.to_the_timer()
         self.timer.choose(self.window, "置顶显示")
         self.back_to_the_slides()
@@ -319,7 +368,11 @@ class SlideShowTest(unittest.TestCase):
         dialog = self.timer.window(DIALOG_CAPTION)
         shown = self.timer.accessible_window(DIALOG_CAPTION)
         minutes, box = find(shown, "combo box"), find(shown, "text")
-        self.wait(slides, lambda: active_window() == dialog, "the dialog to have the keyboard")
+        if any(part in self.wm.lower() for part in UNMANAGED_ON_TOP):
+            # Unmanaged, it holds the keyboard itself: the keys typed below show it has it.
+            self.wait(slides, lambda: viewable(dialog), "the dialog to be shown")
+        else:
+            self.wait(slides, lambda: active_window() == dialog, "the dialog to have the keyboard")
         click_centre(box)
         key("End", "BackSpace", "BackSpace")
         wait_for(lambda: text_of(box) == "", "the seconds box to be empty")
@@ -492,9 +545,12 @@ class SlideShowTest(unittest.TestCase):
         if self.above:
             # On its way from the slides to the clicked timer the keyboard may pass through no
             # window at all (Xfwm4 did, now and then): after the menu it goes back all the same.
-            subprocess.run(["xprop", "-root", "-f", "_NET_ACTIVE_WINDOW", "32x", "-set",
-                            "_NET_ACTIVE_WINDOW", "0"], check=True, timeout=TIMEOUT)
-            wait_for(lambda: not active_window(), "no active window")
+            # Unmanaged, the timer takes no keyboard from the slides: the window manager, which
+            # sees no change of focus, would leave the root's word written here as it is.
+            if not any(part in self.wm.lower() for part in UNMANAGED_ON_TOP):
+                subprocess.run(["xprop", "-root", "-f", "_NET_ACTIVE_WINDOW", "32x", "-set",
+                                "_NET_ACTIVE_WINDOW", "0"], check=True, timeout=TIMEOUT)
+                wait_for(lambda: not active_window(), "no active window")
             self.assert_menu_over_the_slides(slides)
         slides.close()
         wait_for(lambda: transient_for(self.window) is None, "the link to go")
