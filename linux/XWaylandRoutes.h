@@ -9,10 +9,10 @@
 //   KWin stacks above the active full-screen window while the slides keep the keyboard; the
 //   program's other windows shown meanwhile (the time dialog) are not left transient for it;
 // - unmanaged (wlroots; Enlightenment on X11 too): override-redirect and typed a notification (no
-// focus), which wlroots draws
-//   above full-screen windows; the program's other windows shown meanwhile (the time dialog) are
-//   made override-redirect too, or they would open under the slides, and hold the keyboard while
-//   open (wlroots gives them the seat's keys but leaves the X focus with the slides).
+//   focus), which wlroots and Enlightenment draw above full-screen windows; the program's other
+//   windows shown meanwhile (the time dialog) are made override-redirect too, or they would open
+//   under the slides, and hold the keyboard while open (wlroots gives them the seat's keys but
+//   leaves the X focus with the slides).
 // On the last two the compositor can no longer move it (no title bar, no move): while on either
 // the timer moves itself when dragged with the left button.
 
