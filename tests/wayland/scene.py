@@ -319,7 +319,8 @@ class TimerAboveSlides(unittest.TestCase):
                 write_ppm(picture, black_picture)
             return face > 0.5
         wait_for(counting, "the count on the timer started over the slides")
-        said = ", ".join(f"{at:.1f} s: {black:.0%} black" + (", the face's corner" * corner)
+        said = ", ".join(f"{at:.1f} s: {black:.0%} black" +
+                         (" but the face's corner" * (corner and black > 0.5))
                          for at, black, corner in seen)
         self.assertFalse([at for at, black, corner in seen if black > 0.5 and not corner],
                          f"a black face before the count ({said}; the first black picture of "
