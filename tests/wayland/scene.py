@@ -280,6 +280,20 @@ class TimerAboveSlides(unittest.TestCase):
         say(f"the timer stays above the slides ({time.monotonic() - started:.1f} s)")
         if SCENE == "kwin":
             self.start_again_over_the_slides()
+        self.close_the_slides()
+
+    def close_the_slides(self):
+        """The slides closed at the end of the defence: the timer stays, its face on the screen,
+        and its menu still opens."""
+        os.killpg(self.slides.pid, 15)
+        self.slides.wait(timeout=10)
+        wait_for(lambda: self.desk.screenshot().slide_share((0, 0, WIDTH, HEIGHT)) < 0.1,
+                 "the slides gone from the screen")
+        wait_for(lambda: self.desk.screenshot().share(
+            self.geometry(self.window), lambda colour: min(colour) > 200) > 0.5,
+            "the timer's face on the screen after the slides closed")
+        self.choose(0)  # 重新计时
+        say("the slides closed, the timer stays with its face and its menu")
 
     def start_again_over_the_slides(self):
         """Quit and started again over the full-screen slides, the timer shows the count from
@@ -314,6 +328,7 @@ class TimerAboveSlides(unittest.TestCase):
             face = picture.share(box, lambda colour: min(colour) > 200)
             corner = min(picture.at(box[0], box[1])) > 200
             seen.append((time.monotonic() - started, black, corner))
+            self.window = windows[0]
             if black > 0.5 and not black_box:
                 black_box.append(box)
                 write_ppm(picture, black_picture)

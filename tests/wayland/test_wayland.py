@@ -13,6 +13,7 @@ compositor of its own:
   on its socket, a virtual keyboard made in GNOME Shell's JavaScript); 取消置顶 chosen: the slides
   cover it; 置顶显示 chosen again: it is above them again. On KWin the timer is then quit and
   started again over the full-screen slides: its first picture on the screen is the count.
+  Then the slides are closed: the timer stays, its face drawn, its menu opening.
 - The slides full screen first, the timer started after them (from a launcher or a key binding):
   it is drawn above them and the slides keep the keyboard; its menu is opened above them and
   重新计时 chosen, and the slides still have the keyboard.
