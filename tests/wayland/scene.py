@@ -341,7 +341,10 @@ class TimerAboveSlides(unittest.TestCase):
                          f"a black face before the count ({said}; the first black picture of "
                          "the screen kept as black-face.ppm, the timer at "
                          f"{black_box and black_box[0]})")
+        # KWin's frame at 1×1 lasts until XWayland's next picture, a fraction of a second: seen
+        # in more pictures than two, it is something else.
         frame_at_1x1 = sum(black > 0.5 for _, black, _ in seen)
+        self.assertLessEqual(frame_at_1x1, 2, f"a black face for long before the count ({said})")
         wait_for(self.desk.slides_have_keyboard, "the slides with the keyboard")
-        say(f"started over the slides, the timer shows the count from its first picture ({said})"
-            + (f"; KWin's frame shown at 1×1 first in {frame_at_1x1} picture(s)" * bool(frame_at_1x1)))
+        said += f"; KWin's frame shown at 1×1 first in {frame_at_1x1}" * bool(frame_at_1x1)
+        say(f"started over the slides, the timer shows the count from its first picture ({said})")
