@@ -354,6 +354,27 @@ TEST(AboveReplay, UkwmLinksTheTimerOnlyOnceTheSlidesCoverIt) {
     EXPECT_EQ(Count(decided, MoveToDesktop, 0, covered), 1);
 }
 
+// How often a recorded session kept the timer on top and let it go, each window manager line it
+// read checked to name `desktop`.
+struct Sessions {
+    int starts = 0;
+    int stops = 0;
+};
+
+Sessions CountSessions(const std::vector<TraceStep>& steps, Desktop desktop,
+                       const std::string& trace) {
+    Sessions sessions;
+    for (const TraceStep& step : steps) {
+        const Event& event = step.traced.event;
+        if (event.kind == EventKind::WindowManager) {
+            EXPECT_EQ(event.desktop, desktop) << trace << " line " << step.line;
+        }
+        sessions.starts += event.kind == EventKind::Start ? 1 : 0;
+        sessions.stops += event.kind == EventKind::Stop ? 1 : 0;
+    }
+    return sessions;
+}
+
 // Enlightenment stacks full-screen windows over "above" ones and takes a window linked to them
 // along when they are minimised, no longer drawing it once let go of; override-redirect windows it
 // draws over full-screen ones. Unmanaged while kept on top, the timer is linked to nothing: the
@@ -362,16 +383,8 @@ TEST(AboveReplay, UkwmLinksTheTimerOnlyOnceTheSlidesCoverIt) {
 TEST(AboveReplay, EnlightenmentKeepsTheTimerUnmanagedAndLinksNothing) {
     const auto steps = Recorded("enlightenment-unmanaged.trace");
     const auto decided = Replay(steps);
-    int starts = 0;
-    int stops = 0;
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        const Event& event = steps[i].traced.event;
-        if (event.kind == EventKind::WindowManager) {
-            EXPECT_EQ(event.desktop, Desktop::Enlightenment) << "line " << steps[i].line;
-        }
-        starts += event.kind == EventKind::Start ? 1 : 0;
-        stops += event.kind == EventKind::Stop ? 1 : 0;
-    }
+    const auto [starts, stops] =
+        CountSessions(steps, Desktop::Enlightenment, "enlightenment-unmanaged.trace");
     EXPECT_EQ(Count(decided, EnterUnmanaged), starts);
     EXPECT_EQ(Count(decided, LeaveUnmanaged), stops);
     EXPECT_GE(stops, 1);
@@ -418,15 +431,9 @@ TEST(AboveReplay, WaylandRoutesAreEnteredAndLeftOncePerSessionAndNothingElseIsAs
     for (const Case& c : cases) {
         const auto steps = Recorded(c.name);
         const auto decided = Replay(steps);
-        int starts = 0;
-        int stops = 0;
+        const auto [starts, stops] = CountSessions(steps, c.desktop, c.name);
         for (std::size_t i = 0; i < steps.size(); ++i) {
             const Event& event = steps[i].traced.event;
-            if (event.kind == EventKind::WindowManager) {
-                EXPECT_EQ(event.desktop, c.desktop) << c.name << " line " << steps[i].line;
-            }
-            starts += event.kind == EventKind::Start ? 1 : 0;
-            stops += event.kind == EventKind::Stop ? 1 : 0;
             for (const Action& action : decided[i].actions) {
                 const bool route =
                     (c.enter && action.kind == *c.enter && event.kind == EventKind::Start) ||
