@@ -289,6 +289,9 @@ if [ -n "$window" ]; then
             grep -E 'tests passed|passed,|did not run|Skipped' | sed 's/^/    /'
     else
         fail "test.sh as root failed with status $status after $test_seconds s" "$work/test.log" 60
+        # Which tests failed and what they said, which the last lines above may have left out.
+        grep -E '(FAIL|ERROR): |\[  FAILED  \] [A-Za-z]|^([0-9]+: )?[A-Za-z.]*(Error|Exception): ' \
+            "$work/test.log" | cut -c1-600 | head -n 40 | sed 's/^/    failed: /'
     fi
     # What the Windows step found there, and how long each stage took.
     grep -E '^windows: ' "$work/test.log" | sed 's/^/    /'

@@ -240,8 +240,29 @@ def open_menu(windows):
     return next((w for w in windows if w["class"] == "#32768" and w["visible"]), None)
 
 
+def lit_item(menu):
+    """The item the menu shows lit (the one under the pointer), or None: read off the screen down
+    the menu's left margin, where a lit item's highlight is the only long run of another colour
+    than the menu's own (its border is a pixel or two)."""
+    left, top, _, height = menu["rect"]
+    picture = run("import", "-window", "root", "-crop", f"1x{height}+{left + 3}+{top}", "+repage",
+                  "-depth", "8", "txt:-")
+    colours = [line.split()[2] for line in picture.splitlines()[1:]]
+    plain = max(set(colours), key=colours.count)
+    row = 0
+    while row < len(colours):
+        end = row
+        while end < len(colours) and colours[end] == colours[row]:
+            end += 1
+        if colours[row] != plain and end - row >= height / 8:
+            return 1 + (row + end) // 2 * 4 // height
+        row = end
+    return None
+
+
 def choose_from_menu(item):
-    """Right-clicks the countdown window below its labels and clicks an item of the menu."""
+    """Right-clicks the countdown window below its labels and clicks an item of the menu once
+    it shows that item lit under the pointer, as a user does."""
     window = countdown()
     x, y = window["origin"]
     since = PROBE_RUN.mark()
@@ -249,8 +270,16 @@ def choose_from_menu(item):
     menu = wait_for("the context menu", open_menu, since=since)
     left, top, width, height = menu["rect"]
     # Four items of equal height inside a thin border.
+    xdotool("mousemove", left + width // 2, top + round((item - 0.5) * height / 4))
+    deadline = time.monotonic() + LIMIT
+    while (lit := lit_item(menu)) != item:
+        if time.monotonic() > deadline:
+            raise AssertionError(f"the menu at {menu['rect']} did not light item {item} under "
+                                 f"the pointer within {LIMIT} s: lit {lit}; windows now: "
+                                 f"{json.dumps(PROBE_RUN.windows())}")
+        time.sleep(0.1)
     since = PROBE_RUN.mark()
-    click(left + width // 2, top + round((item - 0.5) * height / 4))
+    xdotool("click", 1)
     wait_for("the menu closed", lambda ws: not open_menu(ws), since=since)
 
 
