@@ -70,18 +70,6 @@ def wait_for(probe, what, timeout=15.0):
         time.sleep(0.1)
 
 
-def display_held(number):
-    """Whether a running X server holds display `number`: its lock file names a live process (a
-    lock left by a server killed on its way out holds nothing)."""
-    try:
-        with open(f"/tmp/.X{number}-lock") as lock:
-            pid = int(lock.read().strip())
-        with open(f"/proc/{pid}/stat") as stat:
-            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except (OSError, ValueError, IndexError):
-        return False
-
-
 class Failed(subprocess.CalledProcessError):
     """A helper program that failed, said with what it said."""
 
@@ -228,12 +216,6 @@ class Compositor:
             except subprocess.TimeoutExpired:
                 os.killpg(process.pid, 9)
                 process.wait()
-        # The compositor's XWayland, stopped along with it, gives up display :0 as it ends: were
-        # it still there, the next scene's compositor would start its own on :1, and :0 would
-        # never answer.
-        deadline = time.monotonic() + 10
-        while display_held(0) and time.monotonic() < deadline:
-            time.sleep(0.05)
 
     def wait_for_xwayland(self):
         # XWayland starts when the compositor is ready: its socket is the sign.
